@@ -27,7 +27,7 @@ Win32Timer::Win32Timer(Clock& clock)
       milliseconds(0) {}
 
 bool Win32Timer::Init() {
-  TES_ASSERT(init == false);
+  TES_ASSERT(init==false);  // spelled as the message shows it
   uint64_t frequency = 0;
   if (!clock.QueryFrequency(&frequency) || frequency == 0) {
     ReportError("--- No Performance Counter available\n");
@@ -48,7 +48,7 @@ bool Win32Timer::Init() {
 }
 
 bool Win32Timer::Shutdown() {
-  TES_ASSERT(init == true);
+  TES_ASSERT(init==true);
   init = false;
   return true;
 }
