@@ -1,0 +1,64 @@
+#pragma once
+
+// Our own GL_NV_vertex_array_range and GL_NV_fence for drivers that lack them, served over
+// what the driver has. The vertex memory is one block: a persistently mapped buffer object
+// where GL_ARB_buffer_storage and GL_ARB_sync exist, else plain memory used as client arrays.
+// While the range is enabled, array pointers into a buffer-backed block become offsets into
+// that buffer. Fences run over GL_ARB_sync; without it a fence is always complete and
+// waiting for one is glFinish. Main thread only, with the driver's context current.
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+// The driver's own entry points the layer runs on.
+struct NvDriverFunctions {
+  void (*enableClientState)(GLenum array);
+  void (*disableClientState)(GLenum array);
+  void (*vertexPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
+  void (*texCoordPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
+  void (*colorPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
+  void (*normalPointer)(GLenum type, GLsizei stride, const void* pointer);
+  void (*finish)();
+  const GLubyte* (*getString)(GLenum name);
+  // An extension entry point of the driver; asked only for extensions its string names.
+  void* (*getProcAddress)(const char* name);
+};
+
+// Binds the layer to a driver whose context is current; frees nothing it had. Without
+// plainMemory the buffer object is used where the driver can give one.
+void NvLayerBind(const NvDriverFunctions& driver);
+void NvLayerUnbind();
+bool NvLayerIsBound();
+// Forces plain client memory for the vertex block (tests draw through both kinds).
+void NvLayerUsePlainMemory(bool plain);
+// True while the block allocated last is a mapped buffer object.
+bool NvLayerBlockIsBuffer();
+// True when the fences run over the driver's sync objects.
+bool NvLayerHasSync();
+
+// GL_NV_vertex_array_range.
+void* NvAllocateMemory(GLsizei size, GLfloat readFrequency, GLfloat writeFrequency, GLfloat priority);
+void NvFreeMemory(void* pointer);
+void NvVertexArrayRange(GLsizei length, const void* pointer);
+void NvFlushVertexArrayRange();
+
+// GL_NV_fence.
+void NvGenFences(GLsizei n, GLuint* fences);
+void NvDeleteFences(GLsizei n, const GLuint* fences);
+GLboolean NvIsFence(GLuint fence);
+GLboolean NvTestFence(GLuint fence);
+void NvGetFenceiv(GLuint fence, GLenum name, GLint* params);
+void NvFinishFence(GLuint fence);
+void NvSetFence(GLuint fence, GLenum condition);
+
+// In place of the driver's own: the range's enable is the layer's; array pointers into a
+// buffer-backed range become buffer offsets.
+void NvEnableClientState(GLenum array);
+void NvDisableClientState(GLenum array);
+void NvVertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
+void NvTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
+void NvColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
+void NvNormalPointer(GLenum type, GLsizei stride, const void* pointer);
+
+// The entry points of the two extensions by name (null for another name).
+void* NvLayerGetProcAddress(const char* name);
