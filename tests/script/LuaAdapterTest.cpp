@@ -1,0 +1,143 @@
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "tests/script/ScriptFixture.h"
+
+namespace {
+
+TEST_F(ScriptTest, OlderGlobalFunctionsBehaveAsScriptsExpect) {
+  Start();
+  struct Case {
+    const char* expression;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"foreach({10, 20, 30}, function(k, v) if v == 20 then return k end end)", "2"},
+      {"foreach({}, function() return 1 end) == nil", "true"},
+      {"foreachi({'a', 'b', 'c'}, function(i, v) if v == 'c' then return i .. v end end)", "3c"},
+      {"getn({1, 2, 3})", "3"},
+      {"getn({n = 7})", "7"},
+      {"getn({[5] = 1})", "5"},
+      {"(function() local t = {1, 3} tinsert(t, 2, 2) tinsert(t, 4) return t[2] .. t[4] end)()",
+       "24"},
+      {"(function() local t = {1, 2, 3} local v = tremove(t) return v .. getn(t) end)()", "32"},
+      {"(function() local t = {3, 1, 2} sort(t) return t[1] .. t[3] end)()", "13"},
+      {"call(function(a, b) return a + b end, {2, 3})", "5"},
+      {"strlen('abc')", "3"},
+      {"strsub('abcdef', 2, 4)", "bcd"},
+      {"strupper('ab') .. strlower('CD')", "ABcd"},
+      {"strchar(65) .. strbyte('A') .. strrep('x', 3)", "A65xxx"},
+      {"format('%d-%s-%5.2f', 3, 'x', 1.5)", "3-x- 1.50"},
+      {"strfind('hello', 'll')", "3"},
+      {"gsub('a.b', '%.', '/')", "a/b"},
+      {"sin(90)", "1"},
+      {"cos(180)", "-1"},
+      {"floor(tan(45) + 0.5)", "1"},
+      {"atan2(1, 1)", "45"},
+      {"asin(1)", "90"},
+      {"acos(0)", "90"},
+      {"atan(1)", "45"},
+      {"deg(PI) .. ' ' .. tostring(rad(180) == PI)", "180 true"},
+      {"mod(7, 3) .. abs(-2) .. floor(2.7) .. ceil(2.1) .. sqrt(9)", "12233"},
+      {"min(3, 1, 2) .. max(3, 1, 2)", "13"},
+      {"dostring('return 1 + 1')", "2"},
+      {"dostring('local t = nil; return t.x') == nil", "true"},
+      {"dostring('return (') == nil", "true"},
+      {"getglobal('strlen') == strlen", "true"},
+      {"(function() setglobal('g1', 4) return g1 end)()", "4"},
+      {"rawgettable({a = 1}, 'a')", "1"},
+      {"type(getinfo) .. type(getlocal)", "functionfunction"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(Run(std::string("out(tostring(") + c.expression + "))"), c.printed);
+  }
+}
+
+TEST_F(ScriptTest, PrecompiledChunksAreRefusedEverywhere) {
+  Start();
+  const std::string binary = "/tmp/script_tests_" + std::to_string(getpid()) + ".luac";
+  {
+    FILE* file = fopen(binary.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fputs("\x1bLuaQ", file);
+    fclose(file);
+  }
+  files.files["Dump.lua"] = "return 1";
+  const std::string dump = "local b = string.dump(function() return 42 end) ";
+  EXPECT_EQ(Run(dump + "out(tostring(loadstring(b)))"), "nil");
+  EXPECT_EQ(Run(dump + "local f, e = loadstring(b) out(e)"), "precompiled chunks are not accepted");
+  EXPECT_EQ(Run(dump + "local done = false "
+                       "out(tostring(load(function() if done then return nil end done = true return b end)))"),
+            "nil");
+  EXPECT_EQ(Run(dump + "out(tostring(dostring(b)))"), "nil");
+  EXPECT_EQ(Run("out(tostring(loadfile('" + binary + "')))"), "nil");
+  EXPECT_EQ(Run("out(tostring(pcall(dofile, '" + binary + "')))"), "false");
+  // Source text still loads through each of them.
+  EXPECT_EQ(Run("out(loadstring('return 6')() .. (load(function() return nil end) and 'ok'))"),
+            "6ok");
+  remove(binary.c_str());
+}
+
+TEST_F(ScriptTest, TablesAreWalkedWithTheirKeysLeftIntact) {
+  Start();
+  Run("Actor = { Meshes = { 'a.mesh', 'b.mesh' }, scale = 2, [3] = 'three' }");
+  std::vector<std::string> seen;
+  lua_State* state = State();
+  const bool walked = luaState.ForEachGlobal("Actor", [&](int key, int value) {
+    std::string keyText, valueText;
+    EXPECT_TRUE(LuaAdapter::ToText(state, key, &keyText));
+    if (lua_istable(state, value)) {
+      luaState.ForEach(value, [&](int, int mesh) {
+        LuaAdapter::ToText(state, mesh, &valueText);
+        seen.push_back(keyText + "=" + valueText);
+        return false;
+      });
+    } else {
+      LuaAdapter::ToText(state, value, &valueText);
+      seen.push_back(keyText + "=" + valueText);
+    }
+    return false;
+  });
+  EXPECT_TRUE(walked);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"3=three", "Meshes=a.mesh", "Meshes=b.mesh",
+                                            "scale=2"}));
+
+  int visits = 0;
+  luaState.ForEachGlobal("Actor", [&](int, int) { return ++visits == 2; });
+  EXPECT_EQ(visits, 2);
+  EXPECT_FALSE(luaState.ForEachGlobal("NoActor", [&](int, int) { return false; }));
+  EXPECT_EQ(lua_gettop(state), 0);
+}
+
+int walkerCalls = 0;
+
+int CountingWalker(lua_State*) {
+  ++walkerCalls;
+  return 0;
+}
+
+// foreach with a C function, as a script loader calls it; a missing table fails safely.
+TEST_F(ScriptTest, ForeachCalledFromCodeIsProtected) {
+  Start();
+  Run("Actor = { a = 1, b = 2 }");
+  lua_State* state = State();
+  lua_getglobal(state, "foreach");
+  lua_getglobal(state, "Actor");
+  lua_pushcclosure(state, CountingWalker, 0);
+  EXPECT_EQ(luaState.Call(2), LuaResult::Ok);
+  EXPECT_EQ(walkerCalls, 2);
+
+  lua_getglobal(state, "foreach");
+  lua_getglobal(state, "NoActor");
+  lua_pushcclosure(state, CountingWalker, 0);
+  EXPECT_EQ(luaState.Call(2), LuaResult::Runtime);
+  EXPECT_FALSE(luaState.LastError().empty());
+  EXPECT_EQ(lua_gettop(state), 0);
+}
+
+}  // namespace
