@@ -54,7 +54,7 @@ bool VectorCompare(const Vec3* a, const Vec3* b, float epsilon)
 {
     for (int i = 0; i < 3; ++i)
     {
-        if (std::fabs((*a)[i] - (*b)[i]) > epsilon)
+        if (!(std::fabs((*a)[i] - (*b)[i]) <= epsilon))
             return false;
     }
     return true;

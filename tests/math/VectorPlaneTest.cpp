@@ -91,6 +91,8 @@ TEST(Vector, CompareIncludesTheEpsilon)
     EXPECT_FALSE(VectorCompare(&a, &b, 0.4999f));
     EXPECT_TRUE(VectorCompare(&a, &c, 0.5f));
     EXPECT_FALSE(VectorCompare(&a, &c, 0.25f));
+    const Vec3 nan = {1, std::nanf(""), 3};
+    EXPECT_FALSE(VectorCompare(&a, &nan, 1.0f));
 }
 
 TEST(PlaneFromPoints, NormalFacesTheClockwiseSide)
