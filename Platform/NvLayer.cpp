@@ -48,7 +48,6 @@ struct Layer {
   Block block;
   const unsigned char* rangeStart = nullptr;
   GLsizei rangeLength = 0;
-  bool rangeEnabled = false;
   GLuint boundBuffer = 0;
   std::vector<Fence> fences;
 };
@@ -140,7 +139,7 @@ const void* Translate(const void* pointer)
 {
   const unsigned char* p = static_cast<const unsigned char*>(pointer);
   const Block& b = layer.block;
-  bool inRange = layer.rangeEnabled && b.buffer != 0 && p >= layer.rangeStart &&
+  bool inRange = b.buffer != 0 && p >= layer.rangeStart &&
                  p < layer.rangeStart + layer.rangeLength && p >= b.memory && p < b.memory + b.size;
   if (!inRange) {
     BindArrayBuffer(0);
@@ -161,11 +160,6 @@ void DropSync(Fence& f)
 {
   if (f.sync != nullptr && layer.hasSync) layer.sync.deleteSync(f.sync);
   f.sync = nullptr;
-}
-
-bool IsRangeArray(GLenum array)
-{
-  return array == GL_VERTEX_ARRAY_RANGE_NV || array == GL_VERTEX_ARRAY_RANGE_WITHOUT_FLUSH_NV;
 }
 
 }  // namespace
@@ -304,22 +298,6 @@ void NvGetFenceiv(GLuint fence, GLenum name, GLint* params)
     *params = NvTestFence(fence);
   else if (name == GL_FENCE_CONDITION_NV)
     *params = GL_ALL_COMPLETED_NV;
-}
-
-void NvEnableClientState(GLenum array)
-{
-  if (IsRangeArray(array))
-    layer.rangeEnabled = true;
-  else if (layer.driver.enableClientState)
-    layer.driver.enableClientState(array);
-}
-
-void NvDisableClientState(GLenum array)
-{
-  if (IsRangeArray(array))
-    layer.rangeEnabled = false;
-  else if (layer.driver.disableClientState)
-    layer.driver.disableClientState(array);
 }
 
 void NvVertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer)

@@ -3,8 +3,9 @@
 // Our own GL_NV_vertex_array_range and GL_NV_fence for drivers that lack them, served over
 // what the driver has. The vertex memory is one block: a persistently mapped buffer object
 // where GL_ARB_buffer_storage and GL_ARB_sync exist, else plain memory used as client arrays.
-// While the range is enabled, array pointers into a buffer-backed block become offsets into
-// that buffer. Fences run over GL_ARB_sync; without it a fence is always complete and
+// Array pointers into the declared range of a buffer-backed block become offsets into that
+// buffer. (The range's client-state enable never reaches the driver: the renderer's GL layer
+// filters it.) Fences run over GL_ARB_sync; without it a fence is always complete and
 // waiting for one is glFinish. Main thread only, with the driver's context current.
 
 #include <GL/gl.h>
@@ -12,8 +13,6 @@
 
 // The driver's own entry points the layer runs on.
 struct NvDriverFunctions {
-  void (*enableClientState)(GLenum array);
-  void (*disableClientState)(GLenum array);
   void (*vertexPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
   void (*texCoordPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
   void (*colorPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
@@ -51,10 +50,7 @@ void NvGetFenceiv(GLuint fence, GLenum name, GLint* params);
 void NvFinishFence(GLuint fence);
 void NvSetFence(GLuint fence, GLenum condition);
 
-// In place of the driver's own: the range's enable is the layer's; array pointers into a
-// buffer-backed range become buffer offsets.
-void NvEnableClientState(GLenum array);
-void NvDisableClientState(GLenum array);
+// In place of the driver's own: array pointers into a buffer-backed range become offsets.
 void NvVertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
 void NvTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
 void NvColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
