@@ -141,6 +141,18 @@ int LoadFile(lua_State* state) {
   return 1;
 }
 
+// Called protected with a global's name: fetching the global may run a metamethod that fails.
+int CallNamedGlobal(lua_State* state) {
+  lua_getglobal(state, lua_tostring(state, 1));
+  lua_call(state, 0, 0);
+  return 0;
+}
+
+int GetNamedGlobal(lua_State* state) {
+  lua_getglobal(state, lua_tostring(state, 1));
+  return 1;
+}
+
 int OpenLibraries(lua_State* state) {
   const lua_CFunction libraries[] = {luaopen_base, luaopen_string, luaopen_math, luaopen_debug,
                                      luaopen_table};
@@ -204,8 +216,9 @@ LuaResult LuaAdapter::DoBuffer(const char* data, size_t size, const char* chunkN
 
 LuaResult LuaAdapter::CallGlobal(const char* name) {
   const int top = lua_gettop(state);
-  lua_getglobal(state, name);
-  return Finish(lua_pcall(state, 0, 0, 0), top);
+  lua_pushcfunction(state, CallNamedGlobal);
+  lua_pushstring(state, name);
+  return Finish(lua_pcall(state, 1, 0, 0), top);
 }
 
 LuaResult LuaAdapter::Call(int nargs) {
@@ -229,7 +242,12 @@ bool LuaAdapter::ForEach(int index, const Visitor& visit) {
 
 bool LuaAdapter::ForEachGlobal(const char* name, const Visitor& visit) {
   const int top = lua_gettop(state);
-  lua_getglobal(state, name);
+  lua_pushcfunction(state, GetNamedGlobal);
+  lua_pushstring(state, name);
+  if (Finish(lua_pcall(state, 1, 1, 0), top + 1) != LuaResult::Ok) {
+    lua_settop(state, top);
+    return false;
+  }
   const bool walked = ForEach(-1, visit);
   lua_settop(state, top);
   return walked;

@@ -34,6 +34,9 @@ TEST_F(ScriptTest, BootProblemsLeaveTheHostUsable) {
       {"no BOOT", "x = 1", ""},
       {"BOOT fails", "function BOOT() out('a') undefined() out('b') end", "a"},
       {"BOOT not a function", "BOOT = 5", ""},
+      {"strict globals",
+       "setmetatable(_G, {__index = function(_, name) assert(false, 'undefined ' .. name) end})",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,6 +132,9 @@ TEST_F(ScriptTest, ErrorPrintsAndTheScriptGoesOn) {
   EXPECT_EQ(Run("error('x') out('after')"), "*** LUA ERROR: x\nafter");
   EXPECT_EQ(Run("error(7) error(nil) error() out('after')"), "*** LUA ERROR: 7\nafter");
   EXPECT_EQ(Run("error('100%')"), "*** LUA ERROR: 100%\n");
+  const std::string longText = Run("error(string.rep('x', 5000))");
+  EXPECT_EQ(longText.substr(0, 20), "*** LUA ERROR: xxxxx");
+  EXPECT_LT(longText.size(), 1024u);
 }
 
 TEST_F(ScriptTest, TimeGlobalsReadTheTimer) {
