@@ -33,13 +33,16 @@ class Kernel final : public TesIModule {
   Kernel(const Kernel&) = delete;
   Kernel& operator=(const Kernel&) = delete;
 
+  // Loads the named renderer library and creates its renderer; Create picks the library by
+  // the version asked for.
+  TesIModule* LoadRender(const char* library);
+
   void* renderLib;  // the loaded renderer library, null while none is loaded
   CreateRenderFunc createRender;
   DeleteRenderFunc deleteRender;
 
  private:
-  TesIModule* CreateRender(int version);
-  void ReleaseRender(TesIModule* module);
+  void ReleaseRender();
 };
 
 extern Kernel* kernel_instance;
