@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,34 @@ TEST(Tokenizer, TokenAvailable) {
     Tokenizer t;
     t.SetString(c.text);
     EXPECT_EQ(t.TokenAvailable(), c.available);
+  }
+}
+
+// Random text made of the bytes the rules treat specially, each in an exact-size heap block:
+// every read stays inside the text, tokens stay terminated within their buffer, and the
+// reader always reaches the end.
+TEST(Tokenizer, RandomTextStaysInBounds) {
+  const char alphabet[] = "ab/*\"\n\r+;#{}() \xC8";
+  std::mt19937 random(1234);
+  for (int round = 0; round < 3000; ++round) {
+    size_t size = 1 + random() % 64;
+    std::unique_ptr<char[]> data(new char[size]);
+    int lineEnds = 0;
+    for (size_t i = 0; i < size; ++i) {
+      data[i] = alphabet[random() % (sizeof(alphabet) - 1)];
+      lineEnds += data[i] == '\n';
+    }
+    Tokenizer t;
+    t.SetBuffer(data.get(), static_cast<int>(size));
+    int reads = 0;
+    for (bool crossLines = false;; crossLines = !crossLines) {
+      ASSERT_LT(++reads, 1000) << "no progress";
+      bool got = t.GetToken(crossLines);
+      ASSERT_LT(strlen(t.token), static_cast<size_t>(Tokenizer::TOKEN_SIZE));
+      ASSERT_TRUE(t.cursor >= data.get() && t.cursor <= data.get() + size);
+      if (!got && crossLines) break;
+    }
+    EXPECT_LE(t.line, lineEnds);
   }
 }
 
