@@ -32,8 +32,8 @@ DllHandle LoadDll(const char* name) {
   const int mode = RTLD_NOW | RTLD_LOCAL;
   if (strchr(file, '/') != nullptr) return dlopen(file, mode);
 
-  // The program's own folder comes first, as on the platform the engine was written for.
-  // A library found there is the one loaded, even when it fails to load.
+  // The program's own folder comes first, so the libraries built with it win over any
+  // installed elsewhere. A library found there is the one loaded, even when it fails to load.
   char path[PATH_MAX + NAME_SIZE];
   if (ProgramFolder(path, PATH_MAX)) {
     strcat(path, file);
