@@ -44,6 +44,7 @@ struct LoaderState {
   std::string systemDirectory = TES_GL_SYSTEM_DIR;
   KnownGLDriver known[GL_MAX_DRIVERS] = {kDefaultDrivers[0], kDefaultDrivers[1], kDefaultDrivers[2]};
   int knownCount = GL_MAX_DRIVERS;
+  GLDriverBoundHook boundHook = nullptr;
 };
 
 LoaderState& State() {
@@ -403,6 +404,9 @@ int LoadGLDriver(const char* library, const char* glu) {
     return 2;
   }
   InstallGLLayer(&tesGL);
+  if (s.boundHook != nullptr) {
+    s.boundHook(&tesGL);
+  }
   return 0;
 }
 
@@ -474,4 +478,8 @@ void SetKnownGLDrivers(const KnownGLDriver* rows, int count) {
     s.known[i] = rows[i];
   }
   s.driverCount = 0;
+}
+
+void SetGLDriverBoundHook(GLDriverBoundHook hook) {
+  State().boundHook = hook;
 }

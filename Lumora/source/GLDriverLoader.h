@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct GLBinding;
+
 // Chooses among the known OpenGL driver libraries of the system directory, loads one with its
 // GLU library and binds every entry point of the binding table by name (GLBinding.h).
 
@@ -82,6 +84,11 @@ uint32_t GetCurrentGLDriverFlags();
 // Null restores the default.
 void SetGLSystemDirectory(const char* directory);
 const char* GetGLSystemDirectory();
+
+// Called with the table after every successful load (tests put their own window-system and
+// driver stand-ins into it); null for none.
+typedef void (*GLDriverBoundHook)(GLBinding* table);
+void SetGLDriverBoundHook(GLDriverBoundHook hook);
 
 // The known drivers (at most GL_MAX_DRIVERS rows); null restores the built-in rows.
 void SetKnownGLDrivers(const KnownGLDriver* rows, int count);

@@ -124,7 +124,9 @@ RenderStats* Lumora::EndFrame() {
   if (pending != 0) {
     Flush();
   }
-  SwapDriverBuffers(driver);
+  if (driver != nullptr) {
+    SwapDriverBuffers(driver);
+  }
   shader = nullptr;
   return &stats;
 }

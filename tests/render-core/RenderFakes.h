@@ -1,0 +1,63 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Common/TesIOutputDev.h"
+#include "Common/TesIVarSystem.h"
+#include "Common/Variable.h"
+
+// A variable system that keeps registered variables and plain created values, and logs every
+// registration ("+name") and unregistration ("-name").
+class FakeVarSystem final : public TesIVarSystem {
+ public:
+  int GetVersion() override { return 1; }
+  int Init() override { return 1; }
+  int Shutdown() override { return 1; }
+  void List() override {}
+  void CreateInt(const char* name, int value, int flags) override;
+  void CreateFloat(const char* name, float value, int flags) override;
+  void CreateString(const char* name, const char* value, int flags) override;
+  bool SetInt(const char* name, int value, int flags) override;
+  bool SetFloat(const char* name, float value, int flags) override;
+  bool SetString(const char* name, const char* value, int flags) override;
+  void Register(Variable* variable) override;
+  void Unregister(Variable* variable) override;
+  const char* GetString(const char* name) override;
+  float GetFloat(const char* name) override;
+  int GetInt(const char* name) override;
+  bool Exists(const char* name) override;
+
+  Variable* Find(const char* name);
+
+  std::vector<Variable*> registered;
+  std::vector<std::string> log;
+  std::map<std::string, std::string> created;
+};
+
+// An output device that keeps everything printed.
+class FakeOutputDev final : public TesIOutputDev {
+ public:
+  int GetVersion() override { return 1; }
+  int Init(const char*) override { return 1; }
+  int Shutdown() override { return 1; }
+  void Print(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+  const char* GetLine(int) override { return ""; }
+  const char* GetLastLine() override { return nullptr; }
+
+  // Whether text occurs in what was printed.
+  bool Printed(const std::string& text) const { return text_.find(text) != std::string::npos; }
+  const std::string& Text() const { return text_; }
+  void Clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
+// Points the renderer's import record at the fakes, and back at nothing when it ends.
+class RenderImportScope {
+ public:
+  RenderImportScope(FakeOutputDev* out, FakeVarSystem* vars);
+  ~RenderImportScope();
+};
