@@ -54,7 +54,7 @@ void ReadFromPacks(const char* name, FileData* file) {
     for (int i = 0; i < pack->count; ++i) {
       const PackEntry& entry = pack->entries[i];
       if (CompareCaseless(name, entry.name) != 0) continue;
-      FILE* fp = fopen(pack->path, "rb");
+      FILE* fp = OpenRegularFile(pack->path, BaseLength());
       if (fp == nullptr) {
         ReportError("Error abriendo el fichero %s ", pack->path);
         return;

@@ -46,6 +46,7 @@ TEST_F(FileSystemTest, ReadsFilesBelowALongCurrentDirectoryAndFoldsSearchDirecto
   // A composed path longer than the record's 255-character path field is still tried.
   const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/";
   Put(deep + "BASE/maps/a.bsp", "deep");
+  PutBytes(deep + "BASE/Pak.zan", WritePack({PackMember::Stored("packed.txt", "in a pack")}).bytes);
   fs.Shutdown();
   ASSERT_EQ(chdir((root + deep).c_str()), 0);
   Win32FileSystem deeper;
@@ -54,6 +55,11 @@ TEST_F(FileSystemTest, ReadsFilesBelowALongCurrentDirectoryAndFoldsSearchDirecto
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(file->data), file->size), "deep");
   EXPECT_EQ(file->path[sizeof file->path - 1], '\0');
+  deeper.CloseFile(file);
+  deeper.ReadPacks();
+  file = deeper.OpenFile("packed.txt", true);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(file->data), file->size), "in a pack");
   deeper.CloseFile(file);
   deeper.Shutdown();
   ASSERT_EQ(chdir(root.c_str()), 0);
