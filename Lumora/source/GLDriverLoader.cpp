@@ -207,7 +207,7 @@ void SaveSystemState() {
 void RestoreSystemState() {
   LoaderState& s = State();
   if (!(s.loaderFlags & GLLOADER_KEEPENV) && s.splashSaved) {
-    if (s.splashWasSet && !s.splashValue.empty()) {
+    if (s.splashWasSet) {
       setenv(GL_SPLASH_VARIABLE, s.splashValue.c_str(), 1);
     } else {
       unsetenv(GL_SPLASH_VARIABLE);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Lumora/source/GLDriverLoader.h"
+#include "Lumora/source/RenderReport.h"
 #include "Platform/NvLayer.h"
 
 DriverScript script;
@@ -166,4 +167,12 @@ void UseDriverScript() {
 
 void DropDriverScript() {
   SetGLDriverBoundHook(nullptr);
+}
+
+RenderImportScope::RenderImportScope(FakeOutputDev* out, FakeVarSystem* vars) {
+  renderImport = RenderImport{out, vars, nullptr};
+}
+
+RenderImportScope::~RenderImportScope() {
+  renderImport = RenderImport{nullptr, nullptr, nullptr};
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Lumora/source/GLBinding.h"
+#include "tests/render-core/RenderFakes.h"
 
 // Stand-ins for the window system and the driver's query functions, put into the binding
 // table after each load, with what they answer and what they were asked.
@@ -40,3 +41,10 @@ extern DriverScript script;
 void UseDriverScript();
 // Stops installing them.
 void DropDriverScript();
+
+// Points the renderer's import record at the fakes, and back at nothing when it ends.
+class RenderImportScope {
+ public:
+  RenderImportScope(FakeOutputDev* out, FakeVarSystem* vars);
+  ~RenderImportScope();
+};

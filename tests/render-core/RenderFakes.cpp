@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Lumora/source/RenderReport.h"
 
 Variable* FakeVarSystem::Find(const char* name) {
   for (Variable* variable : registered) {
@@ -133,12 +132,4 @@ void FakeOutputDev::Print(const char* format, ...) {
     text_ += text;
   }
   va_end(args);
-}
-
-RenderImportScope::RenderImportScope(FakeOutputDev* out, FakeVarSystem* vars) {
-  renderImport = RenderImport{out, vars, nullptr};
-}
-
-RenderImportScope::~RenderImportScope() {
-  renderImport = RenderImport{nullptr, nullptr, nullptr};
 }

@@ -54,10 +54,3 @@ class FakeOutputDev final : public TesIOutputDev {
  private:
   std::string text_;
 };
-
-// Points the renderer's import record at the fakes, and back at nothing when it ends.
-class RenderImportScope {
- public:
-  RenderImportScope(FakeOutputDev* out, FakeVarSystem* vars);
-  ~RenderImportScope();
-};
