@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+// Windows are kept by id and looked up at each use, so a window destroyed meanwhile is seen
+// as gone rather than used.
 struct WglDevice {
   HWND id;
-  SDL_Window* window;
   int format;
   // A context made to read the pixel format back; handed out by the next wglCreateContext.
   WglContext* prepared;
@@ -17,7 +18,7 @@ struct WglDevice {
 
 struct WglContext {
   SDL_GLContext gl;
-  SDL_Window* window;
+  HWND window;
 };
 
 namespace {
@@ -52,32 +53,45 @@ bool IsContext(HGLRC context) {
   return context != nullptr && std::find(contexts.begin(), contexts.end(), context) != contexts.end();
 }
 
+SDL_Window* WindowOf(HWND id) {
+  return SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindowFromID(id) : nullptr;
+}
+
 bool IsOpenGLWindow(HDC dc) {
-  return IsDevice(dc) && (SDL_GetWindowFlags(dc->window) & SDL_WINDOW_OPENGL) != 0;
+  if (!IsDevice(dc)) {
+    return false;
+  }
+  SDL_Window* window = WindowOf(dc->id);
+  return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) != 0;
 }
 
 // Runs work with context current on its window, then makes the previous context current again.
 template <typename Work>
 bool WithContext(WglContext* context, Work work) {
+  SDL_Window* window = WindowOf(context->window);
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   SDL_GLContext previous = SDL_GL_GetCurrentContext();
-  if (SDL_GL_MakeCurrent(context->window, context->gl) != 0) {
+  if (window == nullptr || SDL_GL_MakeCurrent(window, context->gl) != 0) {
     return false;
   }
   work();
-  SDL_GL_MakeCurrent(previous != nullptr ? previousWindow : context->window, previous);
+  SDL_GL_MakeCurrent(previous != nullptr ? previousWindow : nullptr, previous);
   return true;
 }
 
-WglContext* CreateOnWindow(SDL_Window* window) {
+WglContext* CreateOnWindow(HWND id) {
+  SDL_Window* window = WindowOf(id);
+  if (window == nullptr) {
+    return nullptr;
+  }
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   SDL_GLContext previous = SDL_GL_GetCurrentContext();
   SDL_GLContext gl = SDL_GL_CreateContext(window);
   if (gl == nullptr) {
     return nullptr;
   }
-  SDL_GL_MakeCurrent(previous != nullptr ? previousWindow : window, previous);
-  WglContext* context = new WglContext{gl, window};
+  SDL_GL_MakeCurrent(previous != nullptr ? previousWindow : nullptr, previous);
+  WglContext* context = new WglContext{gl, id};
   State().contexts.push_back(context);
   return context;
 }
@@ -85,7 +99,7 @@ WglContext* CreateOnWindow(SDL_Window* window) {
 void DestroyContext(WglContext* context) {
   LayerState& s = State();
   if (s.currentContext == context) {
-    SDL_GL_MakeCurrent(context->window, nullptr);
+    SDL_GL_MakeCurrent(nullptr, nullptr);
     s.currentContext = nullptr;
     s.currentDc = nullptr;
   }
@@ -196,11 +210,10 @@ HDC GetDC(HWND window) {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     return nullptr;
   }
-  SDL_Window* sdlWindow = SDL_GetWindowFromID(window);
-  if (sdlWindow == nullptr) {
+  if (SDL_GetWindowFromID(window) == nullptr) {
     return nullptr;
   }
-  HDC dc = new WglDevice{window, sdlWindow, 0, nullptr};
+  HDC dc = new WglDevice{window, 0, nullptr};
   State().devices.push_back(dc);
   return dc;
 }
@@ -268,7 +281,7 @@ HGLRC wglCreateContext(HDC dc) {
       return context;
     }
   }
-  return CreateOnWindow(dc->window);
+  return CreateOnWindow(dc->id);
 }
 
 HGLRC wglCreateLayerContext(HDC, int) {
@@ -331,13 +344,14 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
   LayerState& s = State();
   if (context == nullptr) {
     if (s.currentContext != nullptr) {
-      SDL_GL_MakeCurrent(s.currentContext->window, nullptr);
+      SDL_GL_MakeCurrent(nullptr, nullptr);
     }
     s.currentContext = nullptr;
     s.currentDc = nullptr;
     return 1;
   }
-  if (!IsOpenGLWindow(dc) || !IsContext(context) || SDL_GL_MakeCurrent(dc->window, context->gl) != 0) {
+  if (!IsOpenGLWindow(dc) || !IsContext(context) ||
+      SDL_GL_MakeCurrent(WindowOf(dc->id), context->gl) != 0) {
     return 0;
   }
   s.currentDc = dc;
@@ -387,7 +401,7 @@ int DescribePixelFormat(HDC dc, int format, UINT bytes, PixelFormatDescriptor* o
     return 0;
   }
   if (dc->prepared == nullptr) {
-    dc->prepared = CreateOnWindow(dc->window);
+    dc->prepared = CreateOnWindow(dc->id);
     if (dc->prepared == nullptr) {
       return 0;
     }
@@ -408,10 +422,11 @@ BOOL SetPixelFormat(HDC dc, int format, const PixelFormatDescriptor*) {
 }
 
 BOOL SwapBuffers(HDC dc) {
-  if (!IsDevice(dc)) {
+  SDL_Window* window = IsDevice(dc) ? WindowOf(dc->id) : nullptr;
+  if (window == nullptr) {
     return 0;
   }
-  SDL_GL_SwapWindow(dc->window);
+  SDL_GL_SwapWindow(window);
   return 1;
 }
 

@@ -96,6 +96,21 @@ TEST_F(DisplayTest, StartsOnTheWindowReadsBackAndRestarts) {
   DeleteRender(render);
 }
 
+// A video restart that destroys the window before the renderer stops must not touch it.
+TEST_F(DisplayTest, StopsAfterTheWindowIsGone) {
+  Lumora* render = Create();
+  ASSERT_NE(render, nullptr);
+  ASSERT_TRUE(render->Init(0)) << out.Text();
+  SDL_DestroyWindow(window);
+  window = nullptr;
+  render->BeginFrame();
+  render->EndFrame();
+  render->Shutdown();
+  EXPECT_FALSE(IsGLDriverLoaded());
+  EXPECT_TRUE(out.Printed("--- shuting driver\n"));
+  DeleteRender(render);
+}
+
 std::string ProgramFolder() {
   char path[4096];
   ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
