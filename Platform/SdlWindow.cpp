@@ -39,6 +39,8 @@ bool PlatformVideoInit() {
   // The window stays open when the user closes it; focus loss does not minimise it.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Software-drawn windows (the splash) paint through the X server, not a GL renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   static bool quitRegistered = false;
   if (!quitRegistered) {
@@ -52,6 +54,8 @@ bool PlatformVideoInit() {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // Kept loaded for the whole run rather than unloaded with the last OpenGL window.
+  SDL_GL_LoadLibrary(nullptr);
   SDL_DisableScreenSaver();
   return true;
 }

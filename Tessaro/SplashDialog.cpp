@@ -34,19 +34,22 @@ void* BuiltInPicture() {
 
 void SplashDialog::Show(int instance, bool show) {
   if (!show || window != 0 || !PlatformVideoInit()) return;
-  window = CreatePlatformWindow(TES_PROGRAM_TITLE, WINDOW_SPLASH, 0, 0, DIALOG_WIDTH,
-                                DIALOG_HEIGHT, DialogProc);
-  if (window == 0) return;
+  // Sized and centred for the file's picture when there is one; else as the template says.
+  int x = 0, y = 0, width = DIALOG_WIDTH, height = DIALOG_HEIGHT;
   void* file = LoadBitmapFile(kSplashFile);
-  bitmap = file != nullptr ? file : BuiltInPicture();
-  ShowPlatformWindow(window);
   if (file != nullptr) {
-    int width, height;
     GetBitmapSize(file, &width, &height);
     DesktopMode screen = SdlDisplay().GetDesktopMode();
-    MovePlatformWindow(window, (screen.width - width) / 2, (screen.height - height) / 2, width,
-                       height);
+    x = (screen.width - width) / 2;
+    y = (screen.height - height) / 2;
   }
+  window = CreatePlatformWindow(TES_PROGRAM_TITLE, WINDOW_SPLASH, x, y, width, height, DialogProc);
+  if (window == 0) {
+    FreeBitmap(file);
+    return;
+  }
+  bitmap = file != nullptr ? file : BuiltInPicture();
+  ShowPlatformWindow(window);
   PaintBitmap(window, bitmap);
 }
 

@@ -124,7 +124,7 @@ Win32Input::Win32Input(InputEventSink sink)
 Win32Input::~Win32Input() = default;
 
 bool Win32Input::Init() {
-  TES_ASSERT(init == false);
+  TES_ASSERT(init==false);
   Variable* const registered[] = {&i_useDirectInput, &i_captureMouse, &i_mouseFilter,
                                   &i_mouseSensitivity, &i_repeatRate, &i_invertMouse};
   for (Variable* variable : registered) vars->Register(variable);
@@ -217,7 +217,7 @@ bool Win32Input::CreateMouse() {
 }
 
 bool Win32Input::Shutdown() {
-  TES_ASSERT(init == true);
+  TES_ASSERT(init==true);
   if (keyboard != nullptr) {
     keyboard->Unacquire();
     keyboard->Release();
@@ -241,7 +241,7 @@ bool Win32Input::Shutdown() {
 }
 
 bool Win32Input::Poll() {
-  TES_ASSERT(init == true);
+  TES_ASSERT(init==true);
   return true;
 }
 
@@ -380,7 +380,7 @@ void Win32Input::UpdateCursor() {
 }
 
 void Win32Input::Update() {
-  TES_ASSERT(init == true);
+  TES_ASSERT(init==true);
   if (!active) return;
   if (keyboard != nullptr) UpdateKeyboard();
   if (mouse != nullptr) {
@@ -392,7 +392,7 @@ void Win32Input::Update() {
 }
 
 int Win32Input::GetKey(int code) {
-  TES_ASSERT(init == true);
+  TES_ASSERT(init==true);
   if (code < 0 || code > TES_KEY_LAST) return 0;
   if (code < 256) {
     if (keyboard != nullptr) return keyState[code];
@@ -447,21 +447,21 @@ int Win32Input::KeyCode(const char* name) {
 }
 
 const char* Win32Input::GetText() {
-  TES_ASSERT(init == true);
+  TES_ASSERT(init==true);
   return textInput.text;
 }
 
 int Win32Input::GetTextCursor() {
-  TES_ASSERT(init == true);
+  TES_ASSERT(init==true);
   return textInput.cursor;
 }
 
 void Win32Input::SetTextMode(bool on) {
-  TES_ASSERT(init == true);
+  TES_ASSERT(init==true);
   textMode = on;
 }
 
 void Win32Input::ClearText() {
-  TES_ASSERT(init == true);
+  TES_ASSERT(init==true);
   textInput.Clear();
 }
