@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ struct SetUpCase {
   const char* messages;
   bool keyboard, mouse;
 };
+
+void PrintTo(const SetUpCase& c, std::ostream* os) { *os << c.name; }
 
 class InputSetUpTest : public InputTest, public ::testing::WithParamInterface<SetUpCase> {};
 

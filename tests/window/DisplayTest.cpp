@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 
 #include "Tessaro/DisplayVariables.h"
 #include "Tessaro/Win32Display.h"
@@ -42,6 +43,8 @@ struct ModeCase {
   bool succeeds;
   const char* message;  // the success line or the failure report
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayModeTest : public DisplayTest, public ::testing::WithParamInterface<ModeCase> {};
 

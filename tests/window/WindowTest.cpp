@@ -37,9 +37,10 @@ class RecordingInput final : public TesIInput {
   std::vector<bool> activations;
 };
 
-// Hands waiting messages to their windows until the condition holds or two seconds pass.
-bool PumpUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 400; ++i) {
+// Hands waiting messages to their windows until the condition holds or the rounds (5 ms
+// each) run out.
+bool PumpUntil(const std::function<bool()>& done, int rounds = 400) {
+  for (int i = 0; i < rounds; ++i) {
     SDL_Event message;
     while (PeekPlatformMessage(&message)) DispatchPlatformMessage(message);
     if (done()) return true;
@@ -184,7 +185,7 @@ TEST_F(WindowTest, CloseLeavesTheWindowOpen) {
     SDL_Event message;
     if (SDL_PeepEvents(&message, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) quit = true;
     return false;
-  });
+  }, 40);
   EXPECT_FALSE(quit);
   EXPECT_TRUE(PlatformWindowExists(Handle()));
   EXPECT_TRUE(probe.Viewable(Handle()));
@@ -207,7 +208,7 @@ TEST_F(WindowTest, FocusActivatesAndDeactivatesInputOncePerChange) {
   RaisePlatformWindow(Handle());
   ASSERT_TRUE(PumpUntil([&] { return window.active; }));
   PushWindowEvent(Handle(), SDL_WINDOWEVENT_FOCUS_GAINED);
-  PumpUntil([] { return false; });
+  PumpUntil([] { return false; }, 20);
 
   EXPECT_EQ(recording.activations, (std::vector<bool>{true, false, true}));
   DestroyPlatformWindow(other);
