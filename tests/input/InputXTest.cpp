@@ -156,6 +156,40 @@ TEST_F(InputXTest, MouseMotionButtonsAndWheel) {
   EXPECT_EQ(Keys(), expected);
 }
 
+// More motion in one frame than the mouse buffer holds records still arrives whole; the
+// system's own key repeats are not keys; a flipped wheel turns the other way.
+TEST_F(InputXTest, DevicesMergeMotionAndSkipSystemRepeats) {
+  Start();
+  uint32_t window = static_cast<uint32_t>(wnd_handle.intValue);
+  for (int i = 0; i < 100; ++i) {
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = window;
+    motion.motion.xrel = 1;
+    motion.motion.yrel = i % 2 == 0 ? 2 : 0;
+    SDL_PushEvent(&motion);
+  }
+  SDL_Event key = {};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = window;
+  key.key.repeat = 1;
+  key.key.keysym.scancode = SDL_SCANCODE_A;
+  SDL_PushEvent(&key);
+  SDL_Event wheel = {};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.windowID = window;
+  wheel.wheel.y = 1;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  SDL_PushEvent(&wheel);
+
+  module.Update();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].key, TES_KEY_WHEEL_DOWN);
+  EXPECT_EQ(received[1].type, TES_INPUT_MOUSEMOVE);
+  EXPECT_EQ(received[1].dx, 100.0f);
+  EXPECT_EQ(received[1].dy, 100.0f);
+}
+
 TEST_F(InputXTest, FocusLossStopsInputUntilTheWindowIsActiveAgain) {
   Start();
   uint32_t other = CreatePlatformWindow("other", WINDOW_CAPTION, 0, 0, 100, 100, nullptr);
