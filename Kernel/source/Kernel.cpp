@@ -12,6 +12,7 @@
 #include "Kernel/source/OutputDev.h"
 #include "Kernel/source/VarSystem.h"
 #include "Kernel/source/Win32FileSystem.h"
+#include "Kernel/source/Win32Input.h"
 #include "Kernel/source/Win32OutputWin.h"
 #include "Kernel/source/Win32Timer.h"
 
@@ -143,6 +144,15 @@ TesIModule* Kernel::Create(int type, int version) {
       timer = new Win32Timer();
       return timer;
 
+    case TES_MODULE_INPUT:
+      TES_ASSERT(input==NULL);
+      TES_ASSERT(timer!=NULL);
+      TES_ASSERT(out!=NULL);
+      TES_ASSERT(vars!=NULL);
+      if (version != 1) TES_FATAL("Invalid Input version.");
+      input = new Win32Input();
+      return input;
+
     case TES_MODULE_RENDER:
       TES_ASSERT(render==NULL);
       TES_ASSERT(timer!=NULL);
@@ -255,6 +265,12 @@ void Kernel::Release(TesIModule* module) {
       TES_ASSERT(game==NULL);
       delete static_cast<Win32Timer*>(module);
       timer = nullptr;
+      return;
+
+    case TES_MODULE_INPUT:
+      TES_ASSERT(input!=NULL);
+      delete static_cast<Win32Input*>(module);
+      input = nullptr;
       return;
 
     case TES_MODULE_RENDER:
