@@ -264,7 +264,7 @@ void NvSetFence(GLuint fence, GLenum condition)
   Fence* f = FindFence(fence);
   if (f == nullptr || condition != GL_ALL_COMPLETED_NV) return;
   DropSync(*f);
-  if (layer.hasSync) f->sync = layer.sync.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (layer.hasSync && layer.block.buffer != 0) f->sync = layer.sync.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   f->set = true;
 }
 
@@ -282,11 +282,10 @@ void NvFinishFence(GLuint fence)
 {
   Fence* f = FindFence(fence);
   if (f == nullptr) return;
-  if (!layer.hasSync) {
-    if (layer.driver.finish) layer.driver.finish();
+  if (f->sync == nullptr) {
+    if (!layer.hasSync && layer.driver.finish) layer.driver.finish();
     return;
   }
-  if (f->sync == nullptr) return;
   while (layer.sync.clientWaitSync(f->sync, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitStepNs) == GL_TIMEOUT_EXPIRED) {
   }
   DropSync(*f);

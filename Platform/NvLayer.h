@@ -5,8 +5,10 @@
 // where GL_ARB_buffer_storage and GL_ARB_sync exist, else plain memory used as client arrays.
 // Array pointers into the declared range of a buffer-backed block become offsets into that
 // buffer. (The range's client-state enable never reaches the driver: the renderer's GL layer
-// filters it.) Fences run over GL_ARB_sync; without it a fence is always complete and
-// waiting for one is glFinish. Main thread only, with the driver's context current.
+// filters it.) Fences guard a buffer-backed block over GL_ARB_sync. Plain client memory needs
+// no fence: OpenGL reads client arrays before the draw call returns, so such a fence is
+// complete at once. Without GL_ARB_sync, waiting for a fence is glFinish.
+// Main thread only, with the driver's context current.
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Platform/NvLayer.h"
+
+namespace {
+
+// A driver with sync objects and buffer storage whose calls are recorded.
+struct FakeDriver {
+  std::string extensions = "GL_ARB_sync GL_ARB_buffer_storage GL_ARB_map_buffer_range GL_ARB_vertex_buffer_object";
+  std::vector<std::string> calls;
+  std::deque<GLenum> waits;  // results of glClientWaitSync, then ALREADY_SIGNALED
+  int nextSync = 1;
+  int liveSyncs = 0;
+  GLuint boundBuffer = 0;
+  std::vector<unsigned char> storage;
+  const void* lastPointer = nullptr;
+  GLuint lastPointerBuffer = 0;
+  bool finished = false;
+};
+FakeDriver* fake = nullptr;
+
+const GLubyte* FakeGetString(GLenum) { return reinterpret_cast<const GLubyte*>(fake->extensions.c_str()); }
+void FakeFinish() { fake->finished = true; }
+void FakePointer(GLint, GLenum, GLsizei, const void* p)
+{
+  fake->lastPointer = p;
+  fake->lastPointerBuffer = fake->boundBuffer;
+}
+void FakeNormalPointer(GLenum, GLsizei, const void* p) { FakePointer(3, 0, 0, p); }
+GLsync FakeFenceSync(GLenum, GLbitfield)
+{
+  fake->calls.push_back("fenceSync");
+  fake->liveSyncs++;
+  return reinterpret_cast<GLsync>(static_cast<uintptr_t>(fake->nextSync++));
+}
+GLenum FakeClientWaitSync(GLsync, GLbitfield, GLuint64 timeout)
+{
+  fake->calls.push_back(timeout == 0 ? "test" : "wait");
+  if (fake->waits.empty()) return GL_ALREADY_SIGNALED;
+  GLenum result = fake->waits.front();
+  fake->waits.pop_front();
+  return result;
+}
+void FakeDeleteSync(GLsync)
+{
+  fake->calls.push_back("deleteSync");
+  fake->liveSyncs--;
+}
+void FakeGenBuffers(GLsizei, GLuint* out) { *out = 7; }
+void FakeDeleteBuffers(GLsizei, const GLuint*) { fake->calls.push_back("deleteBuffers"); }
+void FakeBindBuffer(GLenum, GLuint buffer)
+{
+  fake->calls.push_back("bind " + std::to_string(buffer));
+  fake->boundBuffer = buffer;
+}
+void FakeBufferStorage(GLenum, GLsizeiptr size, const void*, GLbitfield) { fake->storage.assign(size_t(size), 0); }
+void* FakeMapBufferRange(GLenum, GLintptr, GLsizeiptr, GLbitfield) { return fake->storage.data(); }
+GLboolean FakeUnmapBuffer(GLenum)
+{
+  fake->calls.push_back("unmap");
+  return GL_TRUE;
+}
+
+void* FakeProc(const char* name)
+{
+  static const std::map<std::string, void*> procs = {
+      {"glFenceSync", reinterpret_cast<void*>(&FakeFenceSync)},
+      {"glClientWaitSync", reinterpret_cast<void*>(&FakeClientWaitSync)},
+      {"glDeleteSync", reinterpret_cast<void*>(&FakeDeleteSync)},
+      {"glGenBuffers", reinterpret_cast<void*>(&FakeGenBuffers)},
+      {"glDeleteBuffers", reinterpret_cast<void*>(&FakeDeleteBuffers)},
+      {"glBindBuffer", reinterpret_cast<void*>(&FakeBindBuffer)},
+      {"glBufferStorage", reinterpret_cast<void*>(&FakeBufferStorage)},
+      {"glMapBufferRange", reinterpret_cast<void*>(&FakeMapBufferRange)},
+      {"glUnmapBuffer", reinterpret_cast<void*>(&FakeUnmapBuffer)},
+  };
+  auto found = procs.find(name);
+  return found == procs.end() ? nullptr : found->second;
+}
+
+class NvLayerTest : public ::testing::Test {
+ protected:
+  void Bind(const std::string& extensions)
+  {
+    driver.extensions = extensions;
+    fake = &driver;
+    NvDriverFunctions functions = {&FakePointer, &FakePointer, &FakePointer, &FakeNormalPointer,
+                                   &FakeFinish,  &FakeGetString, &FakeProc};
+    NvLayerBind(functions);
+  }
+  void SetUp() override { Bind(driver.extensions); }
+  void TearDown() override
+  {
+    NvLayerUnbind();
+    fake = nullptr;
+  }
+  FakeDriver driver;
+};
+
+TEST_F(NvLayerTest, EntryPointsAreFoundByName)
+{
+  EXPECT_EQ(reinterpret_cast<void*>(&NvAllocateMemory), NvLayerGetProcAddress("wglAllocateMemoryNV"));
+  EXPECT_EQ(reinterpret_cast<void*>(&NvSetFence), NvLayerGetProcAddress("glSetFenceNV"));
+  EXPECT_EQ(nullptr, NvLayerGetProcAddress("glSetFenceAPPLE"));
+  EXPECT_EQ(nullptr, NvLayerGetProcAddress(nullptr));
+}
+
+TEST_F(NvLayerTest, BufferBlockTurnsPointersInTheRangeIntoOffsets)
+{
+  unsigned char* block = static_cast<unsigned char*>(NvAllocateMemory(4096, 0, 0, 0.5f));
+  ASSERT_NE(nullptr, block);
+  EXPECT_TRUE(NvLayerBlockIsBuffer());
+  EXPECT_EQ(nullptr, NvAllocateMemory(64, 0, 0, 1.0f)) << "one block at a time";
+  NvVertexArrayRange(4096, block);
+  NvVertexPointer(3, GL_FLOAT, 20, block + 100);
+  EXPECT_EQ(reinterpret_cast<const void*>(100), driver.lastPointer);
+  EXPECT_EQ(7u, driver.lastPointerBuffer);
+  unsigned char outside[16];
+  NvTexCoordPointer(2, GL_FLOAT, 8, outside);
+  EXPECT_EQ(outside, driver.lastPointer);
+  EXPECT_EQ(0u, driver.lastPointerBuffer) << "client memory with no buffer bound";
+  NvColorPointer(4, GL_UNSIGNED_BYTE, 20, block + 4096);
+  EXPECT_EQ(block + 4096, driver.lastPointer) << "one past the range is not in it";
+  NvFreeMemory(block);
+  EXPECT_FALSE(NvLayerBlockIsBuffer());
+  EXPECT_NE(std::find(driver.calls.begin(), driver.calls.end(), "unmap"), driver.calls.end());
+  EXPECT_NE(std::find(driver.calls.begin(), driver.calls.end(), "deleteBuffers"), driver.calls.end());
+}
+
+TEST_F(NvLayerTest, WithoutBufferStorageTheBlockIsPlainMemory)
+{
+  Bind("GL_ARB_sync GL_ARB_vertex_buffer_object");
+  unsigned char* block = static_cast<unsigned char*>(NvAllocateMemory(1000, 0, 0, 0.5f));
+  ASSERT_NE(nullptr, block);
+  EXPECT_FALSE(NvLayerBlockIsBuffer());
+  EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 32);
+  memset(block, 1, 1000);
+  NvVertexArrayRange(1000, block);
+  NvVertexPointer(3, GL_FLOAT, 20, block + 8);
+  EXPECT_EQ(block + 8, driver.lastPointer);
+  NvFreeMemory(block);
+}
+
+TEST_F(NvLayerTest, FencesOverABufferBlockWaitForTheirSync)
+{
+  void* block = NvAllocateMemory(4096, 0, 0, 0.5f);
+  GLuint fences[2];
+  NvGenFences(2, fences);
+  EXPECT_NE(fences[0], fences[1]);
+  EXPECT_FALSE(NvIsFence(fences[0])) << "not a fence until it is set";
+  NvSetFence(fences[0], GL_ALL_COMPLETED_NV);
+  EXPECT_TRUE(NvIsFence(fences[0]));
+  driver.waits = {GL_TIMEOUT_EXPIRED};
+  EXPECT_FALSE(NvTestFence(fences[0]));
+  GLint status = -1;
+  NvGetFenceiv(fences[0], GL_FENCE_STATUS_NV, &status);
+  EXPECT_EQ(GL_TRUE, status);
+  NvSetFence(fences[0], GL_ALL_COMPLETED_NV);
+  driver.waits = {GL_TIMEOUT_EXPIRED, GL_TIMEOUT_EXPIRED};
+  driver.calls.clear();
+  NvFinishFence(fences[0]);
+  EXPECT_EQ((std::vector<std::string>{"wait", "wait", "wait", "deleteSync"}), driver.calls);
+  NvSetFence(fences[1], GL_ALL_COMPLETED_NV);
+  NvDeleteFences(2, fences);
+  EXPECT_EQ(0, driver.liveSyncs);
+  EXPECT_FALSE(NvIsFence(fences[1]));
+  GLuint again;
+  NvGenFences(1, &again);
+  EXPECT_EQ(fences[0], again) << "deleted names are reused";
+  NvDeleteFences(1, &again);
+  NvFreeMemory(block);
+}
+
+TEST_F(NvLayerTest, FencesOverPlainMemoryAreCompleteAtOnce)
+{
+  NvLayerUsePlainMemory(true);
+  void* block = NvAllocateMemory(4096, 0, 0, 0.5f);
+  NvLayerUsePlainMemory(false);
+  GLuint fence;
+  NvGenFences(1, &fence);
+  NvSetFence(fence, GL_ALL_COMPLETED_NV);
+  EXPECT_TRUE(NvTestFence(fence));
+  NvFinishFence(fence);
+  EXPECT_TRUE(driver.calls.empty()) << "no sync object is made or waited for";
+  EXPECT_FALSE(driver.finished);
+  NvDeleteFences(1, &fence);
+  NvFreeMemory(block);
+}
+
+TEST_F(NvLayerTest, WithoutSyncWaitingIsFinish)
+{
+  Bind("GL_ARB_vertex_buffer_object GL_ARB_buffer_storage");
+  void* block = NvAllocateMemory(4096, 0, 0, 0.5f);
+  EXPECT_FALSE(NvLayerBlockIsBuffer()) << "a buffer needs sync objects beside it";
+  GLuint fence;
+  NvGenFences(1, &fence);
+  NvSetFence(fence, GL_ALL_COMPLETED_NV);
+  EXPECT_TRUE(NvTestFence(fence));
+  NvFinishFence(fence);
+  EXPECT_TRUE(driver.finished);
+  NvDeleteFences(1, &fence);
+  NvFreeMemory(block);
+}
+
+TEST_F(NvLayerTest, UnknownFencesAndConditionsAreIgnored)
+{
+  GLuint fence;
+  NvGenFences(1, &fence);
+  NvSetFence(fence, GL_FENCE_STATUS_NV);
+  EXPECT_FALSE(NvIsFence(fence));
+  EXPECT_TRUE(NvTestFence(fence + 40));
+  NvFinishFence(0);
+  NvDeleteFences(1, &fence);
+  EXPECT_FALSE(NvIsFence(fence));
+}
+
+}  // namespace
