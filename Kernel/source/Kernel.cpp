@@ -9,6 +9,7 @@
 #include "Common/TesIOutputDev.h"
 #include "Common/TesIRender.h"
 #include "Kernel/source/CmdSystem.h"
+#include "Kernel/source/LuaVM.h"
 #include "Kernel/source/OutputDev.h"
 #include "Kernel/source/VarSystem.h"
 #include "Kernel/source/Win32FileSystem.h"
@@ -153,6 +154,14 @@ TesIModule* Kernel::Create(int type, int version) {
       input = new Win32Input();
       return input;
 
+    case TES_MODULE_VM:
+      TES_ASSERT(vm==NULL);
+      TES_ASSERT(fsys!=NULL);
+      TES_ASSERT(out!=NULL);
+      if (version != 1) TES_FATAL("Invalid Virtual Machine version.");
+      vm = CreateVirtualMachine();
+      return vm;
+
     case TES_MODULE_RENDER:
       TES_ASSERT(render==NULL);
       TES_ASSERT(timer!=NULL);
@@ -271,6 +280,12 @@ void Kernel::Release(TesIModule* module) {
       TES_ASSERT(input!=NULL);
       delete static_cast<Win32Input*>(module);
       input = nullptr;
+      return;
+
+    case TES_MODULE_VM:
+      TES_ASSERT(vm!=NULL);
+      DeleteVirtualMachine(static_cast<TesIVirtualMachine*>(module));
+      vm = nullptr;
       return;
 
     case TES_MODULE_RENDER:

@@ -172,3 +172,36 @@ TEST_F(ScriptTest, OnlyTheFourLibrariesAndTheOlderNamesAreOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScriptKernelTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    kernel.Init();
+  }
+  void TearDown() override {
+    ScriptTest::TearDown();
+    kernel.Shutdown();
+  }
+
+  Kernel kernel;
+};
+
+TEST_F(ScriptKernelTest, KernelCreatesAndReleasesTheScriptHost) {
+  TesIModule* module = kernel.Create(TES_MODULE_VM, 1);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module, vm);
+  EXPECT_EQ(module->GetType(), 13);
+  kernel.Release(module);
+  EXPECT_EQ(vm, nullptr);
+}
+
+using ScriptKernelDeathTest = ScriptKernelTest;
+
+TEST_F(ScriptKernelDeathTest, KernelRefusesOtherVersions) {
+  EXPECT_DEATH(kernel.Create(TES_MODULE_VM, 2), "Invalid Virtual Machine version\\.");
+}
+
+}  // namespace
