@@ -5,11 +5,18 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Common/Variable.h"
 #include "Lumora/source/RenderReport.h"
 #include "Lumora/source/RenderVariables.h"
 
+void DrawFakeVars::Register(Variable* variable) { registered[variable->name] = variable; }
+
+void DrawFakeVars::Unregister(Variable* variable) { registered.erase(variable->name); }
+
 const char* DrawFakeVars::GetString(const char* name)
 {
+  auto variable = registered.find(name);
+  if (variable != registered.end()) return variable->second->string ? variable->second->string : "";
   auto found = values.find(name);
   return found == values.end() ? "" : found->second.c_str();
 }
@@ -20,6 +27,11 @@ int DrawFakeVars::GetInt(const char* name) { return atoi(GetString(name)); }
 
 bool DrawFakeVars::Set(const std::string& name, const std::string& value)
 {
+  auto variable = registered.find(name);
+  if (variable != registered.end()) {
+    variable->second->SetString(value.c_str(), false);
+    return true;
+  }
   values[name] = value;
   return true;
 }

@@ -8,7 +8,7 @@
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
 
-// A variable system that knows plain values by name; registration only keeps the pointer.
+// A variable system of plain values by name and of the variables registered with it.
 class DrawFakeVars final : public TesIVarSystem {
  public:
   int GetVersion() override { return 1; }
@@ -21,8 +21,8 @@ class DrawFakeVars final : public TesIVarSystem {
   bool SetInt(const char* name, int value, int) override { return Set(name, std::to_string(value)); }
   bool SetFloat(const char* name, float value, int) override { return Set(name, std::to_string(value)); }
   bool SetString(const char* name, const char* value, int) override { return Set(name, value); }
-  void Register(Variable*) override {}
-  void Unregister(Variable*) override {}
+  void Register(Variable* variable) override;
+  void Unregister(Variable* variable) override;
   const char* GetString(const char* name) override;
   float GetFloat(const char* name) override;
   int GetInt(const char* name) override;
@@ -30,6 +30,7 @@ class DrawFakeVars final : public TesIVarSystem {
 
   bool Set(const std::string& name, const std::string& value);
   std::map<std::string, std::string> values;
+  std::map<std::string, Variable*> registered;
 };
 
 // An output device that keeps everything printed.
