@@ -2,33 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "Common/TesIOutputDev.h"
 #include "Kernel/source/Win32FileSystem.h"
-
-// Keeps everything printed, so that tests can check the file system's messages.
-class RecordingOutput final : public TesIOutputDev {
- public:
-  int GetVersion() override { return 1; }
-  int Init(const char*) override { return 1; }
-  int Shutdown() override { return 1; }
-  void Print(const char* format, ...) override {
-    char buffer[8192];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    text += buffer;
-  }
-  const char* GetLine(int) override { return ""; }
-  const char* GetLastLine() override { return nullptr; }
-
-  std::string text;
-};
+#include "tests/support/CaptureOutput.h"
 
 // A file system started in a fresh temporary folder (the current directory while the test
 // runs) with its "base" and "baseq3" search directories, and the output device set.
@@ -49,7 +27,7 @@ class FileSystemTest : public ::testing::Test {
 
   std::string root;  // the temporary folder, ending in a slash
   Win32FileSystem fs;
-  RecordingOutput output;
+  CaptureOutput output;
 
  private:
   std::string previousDirectory;

@@ -11,7 +11,7 @@
 #include "Kernel/source/CmdSystem.h"
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/VarSystem.h"
-#include "tests/kernel/CaptureOutput.h"
+#include "tests/support/CaptureOutput.h"
 #include "tests/kernel/FakeFileSystem.h"
 
 using testing::HasSubstr;

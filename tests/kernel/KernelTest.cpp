@@ -11,7 +11,7 @@
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
 #include "Kernel/source/Kernel.h"
-#include "tests/kernel/CaptureOutput.h"
+#include "tests/support/CaptureOutput.h"
 #include "tests/kernel/FakeFileSystem.h"
 
 using testing::AllOf;

@@ -10,7 +10,7 @@
 #include "Common/Variable.h"
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/VarSystem.h"
-#include "tests/kernel/CaptureOutput.h"
+#include "tests/support/CaptureOutput.h"
 
 using testing::HasSubstr;
 

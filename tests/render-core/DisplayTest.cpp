@@ -12,6 +12,7 @@
 #include "Lumora/source/GLBinding.h"
 #include "Lumora/source/Lumora.h"
 #include "tests/render-core/RenderFakes.h"
+#include "tests/support/CaptureOutput.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class DisplayTest : public ::testing::Test {
   }
 
   SDL_Window* window = nullptr;
-  FakeOutputDev out;
+  CaptureOutput out;
   FakeVarSystem vars;
 };
 
@@ -56,7 +57,7 @@ TEST_F(DisplayTest, SoftwareDriverIsRefusedUnlessAllowed) {
   Lumora* render = Create();
   ASSERT_NE(render, nullptr);
   EXPECT_FALSE(render->Init(0));
-  EXPECT_TRUE(out.Printed("*** No accelerated OpenGL driver found\n")) << out.Text();
+  EXPECT_TRUE(out.Printed("*** No accelerated OpenGL driver found\n")) << out.text;
   EXPECT_STREQ(vars.GetString("gl_acceleration"), "None");
   EXPECT_FALSE(IsGLDriverLoaded());
   DeleteRender(render);
@@ -67,7 +68,7 @@ TEST_F(DisplayTest, StartsOnTheWindowReadsBackAndRestarts) {
   ASSERT_NE(render, nullptr);
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
-    ASSERT_TRUE(render->Init(0)) << out.Text();
+    ASSERT_TRUE(render->Init(0)) << out.text;
     EXPECT_STREQ(vars.GetString("gl_acceleration"), "None");
     EXPECT_STRNE(vars.GetString("gl_vendor"), "");
     EXPECT_STRNE(vars.GetString("gl_renderer"), "");
@@ -92,7 +93,7 @@ TEST_F(DisplayTest, StartsOnTheWindowReadsBackAndRestarts) {
     render->Shutdown();
     EXPECT_FALSE(IsGLDriverLoaded());
   }
-  EXPECT_FALSE(out.Printed("ReportGLErrors")) << out.Text();
+  EXPECT_FALSE(out.Printed("ReportGLErrors")) << out.text;
   DeleteRender(render);
 }
 
@@ -100,7 +101,7 @@ TEST_F(DisplayTest, StartsOnTheWindowReadsBackAndRestarts) {
 TEST_F(DisplayTest, StopsAfterTheWindowIsGone) {
   Lumora* render = Create();
   ASSERT_NE(render, nullptr);
-  ASSERT_TRUE(render->Init(0)) << out.Text();
+  ASSERT_TRUE(render->Init(0)) << out.text;
   SDL_DestroyWindow(window);
   window = nullptr;
   render->BeginFrame();
@@ -161,7 +162,7 @@ TEST_F(DisplayTest, LoadedLibraryStartsAndStops) {
   EXPECT_EQ(vars.registered.size(), 22u);
   EXPECT_EQ(render->GetType(), TES_MODULE_RENDER);
   EXPECT_EQ(render->GetVersion(), 3);
-  ASSERT_TRUE(render->Init(0)) << out.Text();
+  ASSERT_TRUE(render->Init(0)) << out.text;
   EXPECT_STRNE(vars.GetString("gl_renderer"), "");
   render->BeginFrame();
   render->EndFrame();
@@ -169,7 +170,7 @@ TEST_F(DisplayTest, LoadedLibraryStartsAndStops) {
   destroy(render);
   EXPECT_TRUE(vars.registered.empty());
   EXPECT_EQ(vars.log.size(), 44u);
-  EXPECT_FALSE(out.Printed("ReportGLErrors")) << out.Text();
+  EXPECT_FALSE(out.Printed("ReportGLErrors")) << out.text;
   FreeDll(library);
 }
 

@@ -169,7 +169,7 @@ void DropDriverScript() {
   SetGLDriverBoundHook(nullptr);
 }
 
-RenderImportScope::RenderImportScope(FakeOutputDev* out, FakeVarSystem* vars) {
+RenderImportScope::RenderImportScope(CaptureOutput* out, FakeVarSystem* vars) {
   renderImport = RenderImport{out, vars, nullptr};
 }
 

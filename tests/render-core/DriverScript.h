@@ -6,6 +6,7 @@
 
 #include "Lumora/source/GLBinding.h"
 #include "tests/render-core/RenderFakes.h"
+#include "tests/support/CaptureOutput.h"
 
 // Stand-ins for the window system and the driver's query functions, put into the binding
 // table after each load, with what they answer and what they were asked.
@@ -45,6 +46,6 @@ void DropDriverScript();
 // Points the renderer's import record at the fakes, and back at nothing when it ends.
 class RenderImportScope {
  public:
-  RenderImportScope(FakeOutputDev* out, FakeVarSystem* vars);
+  RenderImportScope(CaptureOutput* out, FakeVarSystem* vars);
   ~RenderImportScope();
 };

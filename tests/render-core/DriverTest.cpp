@@ -12,6 +12,7 @@
 #include "Platform/RegistryStore.h"
 #include "tests/render-core/DriverScript.h"
 #include "tests/render-core/RenderFakes.h"
+#include "tests/support/CaptureOutput.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ class DriverTest : public ::testing::Test {
     EXPECT_EQ(state.context, nullptr);
   }
 
-  FakeOutputDev out;
+  CaptureOutput out;
   FakeVarSystem vars;
   RenderImportScope scope{&out, &vars};
   DriverState state;
@@ -204,9 +205,9 @@ TEST_F(DriverTest, FailedStarts) {
     UseDriverScript();
     c.change();
     vars.created["gl_allow_software"] = c.allowSoftware;
-    out.Clear();
+    out.text.clear();
     EXPECT_FALSE(Start());
-    EXPECT_TRUE(out.Printed(c.message)) << out.Text();
+    EXPECT_TRUE(out.Printed(c.message)) << out.text;
     EXPECT_TRUE(out.Printed("--- shuting driver\n"));
     ExpectStopped();
     EXPECT_EQ(firstContext, nullptr);
@@ -339,18 +340,18 @@ TEST_F(DriverTest, ReportsOneErrorPerCall) {
       {0x9999, "*** ReportGLErrors: Unknown error!\n"},
   };
   for (const Case& c : cases) {
-    out.Clear();
+    out.text.clear();
     script.errors = {c.code, GL_INVALID_VALUE};
     ReportGLErrors();
-    EXPECT_EQ(out.Text(), c.message);
+    EXPECT_EQ(out.text, c.message);
   }
-  out.Clear();
+  out.text.clear();
   script.errors.clear();
   ReportGLErrors();
-  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(out.text, "");
   StopDriver(&state);
   ReportGLErrors();
-  EXPECT_EQ(out.Text(), "--- shuting driver\n");
+  EXPECT_EQ(out.text, "--- shuting driver\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/VarSystem.h"
 #include "tests/render-core/RenderFakes.h"
+#include "tests/support/CaptureOutput.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class KernelRenderTest : public ::testing::Test {
   SDL_Window* window = nullptr;
   Kernel kernel;
   VarSystem variables;
-  FakeOutputDev device;
+  CaptureOutput device;
 };
 
 TEST_F(KernelRenderTest, LoadsStartsStopsAndFreesTheRenderer) {
@@ -67,7 +68,7 @@ TEST_F(KernelRenderTest, LoadsStartsStopsAndFreesTheRenderer) {
     EXPECT_EQ(vars->GetInt("r_shy"), 1);
     EXPECT_STREQ(vars->GetString("gl_bufferLocation"), "agp");
 
-    ASSERT_TRUE(render->Init(0)) << device.Text();
+    ASSERT_TRUE(render->Init(0)) << device.text;
     EXPECT_NE(std::string(vars->GetString("gl_renderer")).find("llvmpipe"), std::string::npos);
     render->BeginFrame();
     render->EndFrame();
@@ -79,7 +80,7 @@ TEST_F(KernelRenderTest, LoadsStartsStopsAndFreesTheRenderer) {
   }
   EXPECT_TRUE(device.Printed("--- Loading Render Library\n"));
   EXPECT_TRUE(device.Printed("--- shuting driver\n"));
-  EXPECT_FALSE(device.Printed("ReportGLErrors")) << device.Text();
+  EXPECT_FALSE(device.Printed("ReportGLErrors")) << device.text;
 }
 
 }  // namespace

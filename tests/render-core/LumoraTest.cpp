@@ -14,6 +14,7 @@
 #include "Platform/RegistryStore.h"
 #include "tests/render-core/DriverScript.h"
 #include "tests/render-core/RenderFakes.h"
+#include "tests/support/CaptureOutput.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ class LumoraTest : public ::testing::Test {
   }
 
   GLBinding saved;
-  FakeOutputDev out;
+  CaptureOutput out;
   FakeVarSystem vars;
   Lumora* render = nullptr;
 };
@@ -138,7 +139,7 @@ TEST_F(LumoraTest, ASecondRenderIsRefused) {
   vars.log.clear();
   CreateRender(&second, &import);
   EXPECT_EQ(second, nullptr);
-  EXPECT_EQ(out.Text(), "*** Error : Only one Render instance is allowed.\n");
+  EXPECT_EQ(out.text, "*** Error : Only one Render instance is allowed.\n");
   EXPECT_TRUE(vars.log.empty());
 }
 
@@ -241,10 +242,10 @@ TEST_F(LumoraTest, DiagnosticsAreSilentOnlyWhileShyIsOne) {
   };
   for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, true}}) {
     SCOPED_TRACE(c.shy);
-    out.Clear();
+    out.text.clear();
     rvar::r_shy.SetInt(c.shy);
     ReportDiagnostic("### %s\n", "note");
-    EXPECT_EQ(out.Text(), c.printed ? "### note\n" : "");
+    EXPECT_EQ(out.text, c.printed ? "### note\n" : "");
     RenderError("*** %d\n", 7);
     EXPECT_TRUE(out.Printed("*** 7\n"));
   }
@@ -254,10 +255,10 @@ TEST_F(LumoraTest, DiagnosticsAreSilentOnlyWhileShyIsOne) {
 TEST_F(LumoraTest, LongMessagesAreCutNotOverrun) {
   std::string text(5000, 'x');
   RenderError("%s", text.c_str());
-  EXPECT_EQ(out.Text(), std::string(1023, 'x'));
-  out.Clear();
+  EXPECT_EQ(out.text, std::string(1023, 'x'));
+  out.text.clear();
   RenderError("%s", "100%s");
-  EXPECT_EQ(out.Text(), "100%s");
+  EXPECT_EQ(out.text, "100%s");
 }
 
 // Init and Shutdown over the stand-in driver and a recording-free table: no window needed.
@@ -283,7 +284,7 @@ class LumoraInitTest : public ::testing::Test {
     renderImport = RenderImport{nullptr, nullptr, nullptr};
   }
 
-  FakeOutputDev out;
+  CaptureOutput out;
   FakeVarSystem vars;
   Lumora* render = nullptr;
 };
@@ -303,7 +304,7 @@ TEST_F(LumoraInitTest, InitPrintsTheDriverAndShutdownStopsIt) {
   EXPECT_FALSE(IsGLDriverLoaded());
   EXPECT_EQ(script.swaps, 1);
 
-  out.Clear();
+  out.text.clear();
   ASSERT_TRUE(render->Init(0));
   EXPECT_TRUE(out.Printed("--- Using Default OpenGL Driver"));
   render->Shutdown();

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -116,20 +115,4 @@ int FakeVarSystem::GetInt(const char* name) {
 
 bool FakeVarSystem::Exists(const char* name) {
   return Find(name) != nullptr || created.count(name) != 0;
-}
-
-void FakeOutputDev::Print(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int length = vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length > 0) {
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    vsnprintf(&text[0], text.size(), format, args);
-    text.resize(static_cast<size_t>(length));
-    text_ += text;
-  }
-  va_end(args);
 }

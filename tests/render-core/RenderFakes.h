@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "Common/TesIOutputDev.h"
 #include "Common/TesIVarSystem.h"
 #include "Common/Variable.h"
 
@@ -34,23 +33,4 @@ class FakeVarSystem final : public TesIVarSystem {
   std::vector<Variable*> registered;
   std::vector<std::string> log;
   std::map<std::string, std::string> created;
-};
-
-// An output device that keeps everything printed.
-class FakeOutputDev final : public TesIOutputDev {
- public:
-  int GetVersion() override { return 1; }
-  int Init(const char*) override { return 1; }
-  int Shutdown() override { return 1; }
-  void Print(const char* format, ...) override __attribute__((format(printf, 2, 3)));
-  const char* GetLine(int) override { return ""; }
-  const char* GetLastLine() override { return nullptr; }
-
-  // Whether text occurs in what was printed.
-  bool Printed(const std::string& text) const { return text_.find(text) != std::string::npos; }
-  const std::string& Text() const { return text_; }
-  void Clear() { text_.clear(); }
-
- private:
-  std::string text_;
 };

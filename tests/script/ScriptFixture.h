@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,30 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "Common/TesIFileSystem.h"
-#include "Common/TesIOutputDev.h"
 #include "Common/TesITimer.h"
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/LuaVM.h"
-
-// Keeps everything printed.
-class CaptureOutput final : public TesIOutputDev {
- public:
-  int GetVersion() override { return 1; }
-  int Init(const char*) override { return 1; }
-  int Shutdown() override { return 1; }
-  void Print(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-    char buffer[4096];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    text += buffer;
-  }
-  const char* GetLine(int) override { return ""; }
-  const char* GetLastLine() override { return nullptr; }
-
-  std::string text;
-};
+#include "tests/support/CaptureOutput.h"
 
 // Files by name, handed out in buffers of exactly their size (no terminating zero), so a
 // read past the end shows under AddressSanitizer. Empty files are not found, as on disk.

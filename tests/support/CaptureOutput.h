@@ -1,27 +1,22 @@
 #pragma once
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "Common/TesIOutputDev.h"
 
-// An output device that keeps everything printed, for checking the messages of a module.
+// An output device that keeps everything printed, however long, for checking a module's
+// messages.
 class CaptureOutput final : public TesIOutputDev {
  public:
   int GetVersion() override { return 1; }
   int Init(const char*) override { return 1; }
   int Shutdown() override { return 1; }
-  void Print(const char* format, ...) override {
-    char buffer[4096];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    text += buffer;
-  }
+  void Print(const char* format, ...) override __attribute__((format(printf, 2, 3)));
   const char* GetLine(int) override { return ""; }
   const char* GetLastLine() override { return nullptr; }
+
+  // Whether part occurs in what was printed.
+  bool Printed(const std::string& part) const { return text.find(part) != std::string::npos; }
 
   std::string text;
 };
