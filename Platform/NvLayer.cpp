@@ -42,7 +42,7 @@ struct Layer {
   NvDriverFunctions driver = {};
   bool hasSync = false;
   bool hasBuffers = false;
-  bool plainMemory = false;
+  NvMemoryKind memoryKind = NV_MEMORY_AUTOMATIC;
   SyncFunctions sync;
   BufferFunctions buffers;
   Block block;
@@ -166,9 +166,9 @@ void DropSync(Fence& f)
 
 void NvLayerBind(const NvDriverFunctions& driver)
 {
-  bool plain = layer.plainMemory;
+  NvMemoryKind kind = layer.memoryKind;
   layer = Layer();
-  layer.plainMemory = plain;
+  layer.memoryKind = kind;
   layer.driver = driver;
   layer.bound = true;
   const char* extensions =
@@ -179,14 +179,14 @@ void NvLayerBind(const NvDriverFunctions& driver)
 
 void NvLayerUnbind()
 {
-  bool plain = layer.plainMemory;
+  NvMemoryKind kind = layer.memoryKind;
   layer = Layer();
-  layer.plainMemory = plain;
+  layer.memoryKind = kind;
 }
 
 bool NvLayerIsBound() { return layer.bound; }
 
-void NvLayerUsePlainMemory(bool plain) { layer.plainMemory = plain; }
+void NvLayerUseMemory(NvMemoryKind kind) { layer.memoryKind = kind; }
 
 bool NvLayerBlockIsBuffer() { return layer.block.memory != nullptr && layer.block.buffer != 0; }
 
@@ -196,7 +196,9 @@ void* NvAllocateMemory(GLsizei size, GLfloat readFrequency, GLfloat writeFrequen
 {
   if (!layer.bound || size <= 0 || layer.block.memory != nullptr) return nullptr;
   void* memory = nullptr;
-  if (layer.hasBuffers && !layer.plainMemory) memory = AllocateBuffer(size);
+  bool wantBuffer = layer.memoryKind == NV_MEMORY_BUFFER ||
+                    (layer.memoryKind == NV_MEMORY_AUTOMATIC && !layer.driver.software);
+  if (layer.hasBuffers && wantBuffer) memory = AllocateBuffer(size);
   if (memory == nullptr) memory = AllocatePlain(size);
   if (memory == nullptr) return nullptr;
   layer.block.memory = static_cast<unsigned char*>(memory);

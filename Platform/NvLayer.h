@@ -2,7 +2,9 @@
 
 // Our own GL_NV_vertex_array_range and GL_NV_fence for drivers that lack them, served over
 // what the driver has. The vertex memory is one block: a persistently mapped buffer object
-// where GL_ARB_buffer_storage and GL_ARB_sync exist, else plain memory used as client arrays.
+// where GL_ARB_buffer_storage and GL_ARB_sync exist and the driver draws in hardware, else
+// plain memory used as client arrays (a software driver reads client arrays as fast, while
+// each synchronised flush of a mapped buffer costs it a full pipeline flush).
 // Array pointers into the declared range of a buffer-backed block become offsets into that
 // buffer. (The range's client-state enable never reaches the driver: the renderer's GL layer
 // filters it.) Fences guard a buffer-backed block over GL_ARB_sync. Plain client memory needs
@@ -23,15 +25,24 @@ struct NvDriverFunctions {
   const GLubyte* (*getString)(GLenum name);
   // An extension entry point of the driver; asked only for extensions its string names.
   void* (*getProcAddress)(const char* name);
+  // The driver draws in software.
+  bool software;
 };
 
-// Binds the layer to a driver whose context is current; frees nothing it had. Without
-// plainMemory the buffer object is used where the driver can give one.
+// Which memory the vertex block is taken from.
+enum NvMemoryKind {
+  NV_MEMORY_AUTOMATIC,  // a mapped buffer where the driver gives one and draws in hardware
+  NV_MEMORY_PLAIN,      // always plain client memory
+  NV_MEMORY_BUFFER,     // a mapped buffer wherever the driver gives one
+};
+
+// Binds the layer to a driver whose context is current; frees nothing it had.
 void NvLayerBind(const NvDriverFunctions& driver);
 void NvLayerUnbind();
 bool NvLayerIsBound();
-// Forces plain client memory for the vertex block (tests draw through both kinds).
-void NvLayerUsePlainMemory(bool plain);
+// Chooses the vertex block's memory for the blocks allocated from now on (tests and the
+// benchmark draw through both kinds); NV_MEMORY_AUTOMATIC until set.
+void NvLayerUseMemory(NvMemoryKind kind);
 // True while the block allocated last is a mapped buffer object.
 bool NvLayerBlockIsBuffer();
 // True when the fences run over the driver's sync objects.

@@ -2,6 +2,9 @@
 
 #include "Platform/NvLayer.h"
 #include "Lumora/source/GLBinding.h"
+#include "Lumora/source/RenderVariables.h"
+
+#include <cstring>
 
 namespace {
 
@@ -42,6 +45,7 @@ void BindNvLayer()
   driver.finish = tesGL.glFinish;
   driver.getString = tesGL.glGetString;
   driver.getProcAddress = &DriverProc;
+  driver.software = strcmp(rvar::gl_acceleration.string, "None") == 0;
   NvLayerBind(driver);
   tesGL.glVertexPointer = &NvVertexPointer;
   tesGL.glTexCoordPointer = &NvTexCoordPointer;

@@ -110,7 +110,7 @@ void UseVertexMemory(int plain)
   static int current = 0;
   if (plain == current) return;
   renderer->vman.Release();
-  NvLayerUsePlainMemory(plain != 0);
+  NvLayerUseMemory(plain != 0 ? NV_MEMORY_PLAIN : NV_MEMORY_BUFFER);
   renderer->vman.Init(4194304, TES_ZONE_AGP);
   current = plain;
 }

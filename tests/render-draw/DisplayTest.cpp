@@ -126,7 +126,7 @@ class DisplayTest : public ::testing::Test {
     r->driver = nullptr;
     rvar::r_filter.SetInt(savedFilter);
     rvar::r_clear.SetInt(0);
-    NvLayerUsePlainMemory(false);
+    NvLayerUseMemory(NV_MEMORY_AUTOMATIC);
     EXPECT_FALSE(import.out.Printed("ReportGLErrors")) << import.out.text;
   }
 
@@ -464,7 +464,7 @@ class VertexMemoryTest : public DisplayTest, public ::testing::WithParamInterfac
  protected:
   void SetUp() override
   {
-    NvLayerUsePlainMemory(GetParam());
+    NvLayerUseMemory(GetParam() ? NV_MEMORY_PLAIN : NV_MEMORY_BUFFER);
     DisplayTest::SetUp();
   }
 };

@@ -87,12 +87,12 @@ void* FakeProc(const char* name)
 
 class NvLayerTest : public ::testing::Test {
  protected:
-  void Bind(const std::string& extensions)
+  void Bind(const std::string& extensions, bool software = false)
   {
     driver.extensions = extensions;
     fake = &driver;
-    NvDriverFunctions functions = {&FakePointer, &FakePointer, &FakePointer, &FakeNormalPointer,
-                                   &FakeFinish,  &FakeGetString, &FakeProc};
+    NvDriverFunctions functions = {&FakePointer, &FakePointer,   &FakePointer, &FakeNormalPointer,
+                                   &FakeFinish,  &FakeGetString, &FakeProc,    software};
     NvLayerBind(functions);
   }
   void SetUp() override { Bind(driver.extensions); }
@@ -110,6 +110,29 @@ TEST_F(NvLayerTest, EntryPointsAreFoundByName)
   EXPECT_EQ(reinterpret_cast<void*>(&NvSetFence), NvLayerGetProcAddress("glSetFenceNV"));
   EXPECT_EQ(nullptr, NvLayerGetProcAddress("glSetFenceAPPLE"));
   EXPECT_EQ(nullptr, NvLayerGetProcAddress(nullptr));
+}
+
+TEST_F(NvLayerTest, MemoryKindDecidesTheBlock)
+{
+  struct Case {
+    NvMemoryKind kind;
+    bool software;
+    bool buffer;
+  };
+  const Case cases[] = {
+      {NV_MEMORY_AUTOMATIC, false, true}, {NV_MEMORY_AUTOMATIC, true, false},
+      {NV_MEMORY_PLAIN, false, false},    {NV_MEMORY_PLAIN, true, false},
+      {NV_MEMORY_BUFFER, false, true},    {NV_MEMORY_BUFFER, true, true},
+  };
+  for (const Case& c : cases) {
+    Bind(driver.extensions, c.software);
+    NvLayerUseMemory(c.kind);
+    void* block = NvAllocateMemory(4096, 0, 0, 0.5f);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(c.buffer, NvLayerBlockIsBuffer()) << "kind " << c.kind << ", software " << c.software;
+    NvFreeMemory(block);
+  }
+  NvLayerUseMemory(NV_MEMORY_AUTOMATIC);
 }
 
 TEST_F(NvLayerTest, BufferBlockTurnsPointersInTheRangeIntoOffsets)
@@ -180,9 +203,9 @@ TEST_F(NvLayerTest, FencesOverABufferBlockWaitForTheirSync)
 
 TEST_F(NvLayerTest, FencesOverPlainMemoryAreCompleteAtOnce)
 {
-  NvLayerUsePlainMemory(true);
+  NvLayerUseMemory(NV_MEMORY_PLAIN);
   void* block = NvAllocateMemory(4096, 0, 0, 0.5f);
-  NvLayerUsePlainMemory(false);
+  NvLayerUseMemory(NV_MEMORY_AUTOMATIC);
   GLuint fence;
   NvGenFences(1, &fence);
   NvSetFence(fence, GL_ALL_COMPLETED_NV);
