@@ -12,7 +12,7 @@
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/VarSystem.h"
 #include "tests/support/CaptureOutput.h"
-#include "tests/kernel/FakeFileSystem.h"
+#include "tests/support/FakeFileSystem.h"
 
 using testing::HasSubstr;
 

@@ -12,7 +12,7 @@
 #include "Common/TesIVarSystem.h"
 #include "Kernel/source/Kernel.h"
 #include "tests/support/CaptureOutput.h"
-#include "tests/kernel/FakeFileSystem.h"
+#include "tests/support/FakeFileSystem.h"
 
 using testing::AllOf;
 using testing::ContainsRegex;

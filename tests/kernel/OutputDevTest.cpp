@@ -9,7 +9,7 @@
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/OutputDev.h"
 #include "Kernel/source/Win32OutputWin.h"
-#include "tests/kernel/FakeFileSystem.h"
+#include "tests/support/FakeFileSystem.h"
 
 using testing::HasSubstr;
 

@@ -1,4 +1,4 @@
-#include "tests/kernel/FakeFileSystem.h"
+#include "tests/support/FakeFileSystem.h"
 
 #include <cstdio>
 #include <cstdlib>
