@@ -8,28 +8,14 @@
 #include <vector>
 
 #include "Common/MathUtil.h"
-#include "Common/TesITimer.h"
 #include "Kernel/source/Win32Input.h"
 #include "Platform/Keyboard.h"
 #include "Platform/SdlWindow.h"
 #include "tests/input/FakeDirectInput.h"
+#include "tests/support/FakeTimer.h"
 #include "tests/window/Harness.h"
 
 namespace {
-
-class FakeTimer final : public TesITimer {
- public:
-  int GetVersion() override { return 1; }
-  bool Init() override { return true; }
-  bool Shutdown() override { return true; }
-  double GetTime() override { return 0; }
-  double GetFrameTime() override { return frameTime; }
-  int64_t GetFrameCount() override { return 0; }
-  void Reset() override {}
-  int64_t Update() override { return 0; }
-
-  double frameTime = 0.02;
-};
 
 std::vector<InputEvent> events;
 void Collect(InputEvent* event) { events.push_back(*event); }
@@ -42,6 +28,7 @@ class InputTest : public ::testing::Test {
     ASSERT_TRUE(PlatformVideoInit()) << "no X display";
     fakeWorld = FakeWorld();
     directInputLibrary = &fakeDirectInputLibrary;
+    fakeTimer.frameTime = 0.02;
     timer = &fakeTimer;
     events.clear();
     i_useDirectInput = 1;

@@ -1,31 +1,14 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "Common/TesITimer.h"
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/LuaVM.h"
 #include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeFileSystem.h"
-
-class FakeTimer final : public TesITimer {
- public:
-  int GetVersion() override { return 1; }
-  bool Init() override { return true; }
-  bool Shutdown() override { return true; }
-  double GetTime() override { return time; }
-  double GetFrameTime() override { return frameTime; }
-  int64_t GetFrameCount() override { return frameCount; }
-  void Reset() override {}
-  int64_t Update() override { return ++frameCount; }
-
-  double time = 0;
-  double frameTime = 0;
-  int64_t frameCount = 0;
-};
+#include "tests/support/FakeTimer.h"
 
 // A script host over the fake file system, printing into a capture.
 class ScriptTest : public ::testing::Test {
