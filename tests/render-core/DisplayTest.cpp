@@ -11,8 +11,8 @@
 #include "Lumora/source/Driver.h"
 #include "Lumora/source/GLBinding.h"
 #include "Lumora/source/Lumora.h"
-#include "tests/render-core/RenderFakes.h"
 #include "tests/support/CaptureOutput.h"
+#include "tests/support/FakeVarSystem.h"
 
 namespace {
 

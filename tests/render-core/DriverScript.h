@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Lumora/source/GLBinding.h"
-#include "tests/render-core/RenderFakes.h"
 #include "tests/support/CaptureOutput.h"
+#include "tests/support/FakeVarSystem.h"
 
 // Stand-ins for the window system and the driver's query functions, put into the binding
 // table after each load, with what they answer and what they were asked.

@@ -11,8 +11,8 @@
 #include "Lumora/source/RenderVariables.h"
 #include "Platform/RegistryStore.h"
 #include "tests/render-core/DriverScript.h"
-#include "tests/render-core/RenderFakes.h"
 #include "tests/support/CaptureOutput.h"
+#include "tests/support/FakeVarSystem.h"
 
 namespace {
 

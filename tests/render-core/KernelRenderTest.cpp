@@ -9,8 +9,8 @@
 #include "Common/TesIVarSystem.h"
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/VarSystem.h"
-#include "tests/render-core/RenderFakes.h"
 #include "tests/support/CaptureOutput.h"
+#include "tests/support/FakeVarSystem.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/render-core/RenderFakes.h"
+#include "tests/support/FakeVarSystem.h"
 
 #include <strings.h>
 
