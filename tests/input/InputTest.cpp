@@ -13,7 +13,7 @@
 #include "Platform/SdlWindow.h"
 #include "tests/input/FakeDirectInput.h"
 #include "tests/support/FakeTimer.h"
-#include "tests/window/Harness.h"
+#include "tests/support/ModuleHarness.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "Platform/SdlWindow.h"
 #include "Tessaro/DisplayVariables.h"
 #include "Tessaro/Win32Window.h"
-#include "tests/window/Harness.h"
-#include "tests/window/XProbe.h"
+#include "tests/support/ModuleHarness.h"
+#include "tests/support/XProbe.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "Tessaro/DisplayVariables.h"
 #include "Tessaro/Win32Display.h"
-#include "tests/window/Harness.h"
+#include "tests/support/ModuleHarness.h"
 #include "tests/window/ScriptedDisplay.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "Platform/SdlWindow.h"
 #include "Tessaro/SplashDialog.h"
-#include "tests/window/XProbe.h"
+#include "tests/support/XProbe.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "Platform/SdlWindow.h"
 #include "Tessaro/DisplayVariables.h"
 #include "Tessaro/Win32Window.h"
-#include "tests/window/Harness.h"
+#include "tests/support/ModuleHarness.h"
+#include "tests/support/XProbe.h"
 #include "tests/window/ScriptedDisplay.h"
-#include "tests/window/XProbe.h"
 
 namespace {
 
