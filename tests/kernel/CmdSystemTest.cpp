@@ -11,10 +11,9 @@
 #include "Kernel/source/CmdSystem.h"
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/VarSystem.h"
+#include "tests/kernel/AssertionRows.h"
 #include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeFileSystem.h"
-
-using testing::HasSubstr;
 
 namespace {
 
@@ -190,11 +189,7 @@ TEST_F(CmdSystemTest, TheTwoHundredFiftySeventhCommandIsFatal) {
 }
 
 TEST(CmdSystemDeath, LifecycleIsAsserted) {
-  struct Row {
-    const char* label;
-    void (*run)();
-    const char* assertion;
-  } rows[] = {
+  const AssertionRow rows[] = {
       {"AddBeforeInit",
        [] {
          static Command c = {"c", First};
@@ -211,11 +206,7 @@ TEST(CmdSystemDeath, LifecycleIsAsserted) {
        },
        "init==false"},
   };
-  for (const Row& row : rows) {
-    EXPECT_DEATH(row.run(), HasSubstr(std::string("*** Assertion failed: ") + row.assertion +
-                                      " / Kernel/source/CmdSystem.cpp / "))
-        << row.label;
-  }
+  ExpectAssertionRows(rows, "Kernel/source/CmdSystem.cpp");
 }
 
 }  // namespace

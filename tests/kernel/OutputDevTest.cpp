@@ -9,9 +9,8 @@
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/OutputDev.h"
 #include "Kernel/source/Win32OutputWin.h"
+#include "tests/kernel/AssertionRows.h"
 #include "tests/support/FakeFileSystem.h"
-
-using testing::HasSubstr;
 
 namespace {
 
@@ -226,11 +225,7 @@ TEST_F(OutputDevTest, ReportsArePrintedAsTheyStand) {
 }
 
 TEST(OutputDeviceDeath, LifecycleIsAsserted) {
-  struct Row {
-    const char* label;
-    void (*run)();
-    const char* assertion;
-  } rows[] = {
+  const AssertionRow rows[] = {
       {"GetLineBeforeInit", [] { OutputDev d; d.GetLine(0); }, "init==true"},
       {"GetLastLineBeforeInit", [] { OutputDev d; d.GetLastLine(); }, "init==true"},
       {"ShutdownBeforeInit", [] { OutputDev d; d.Shutdown(); }, "init==true"},
@@ -242,11 +237,7 @@ TEST(OutputDeviceDeath, LifecycleIsAsserted) {
        },
        "init==false"},
   };
-  for (const Row& row : rows) {
-    EXPECT_DEATH(row.run(), HasSubstr(std::string("*** Assertion failed: ") + row.assertion +
-                                      " / Kernel/source/OutputDev.cpp / "))
-        << row.label;
-  }
+  ExpectAssertionRows(rows, "Kernel/source/OutputDev.cpp");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Common/Variable.h"
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/VarSystem.h"
+#include "tests/kernel/AssertionRows.h"
 #include "tests/support/CaptureOutput.h"
 
 using testing::HasSubstr;
@@ -215,11 +216,7 @@ TEST_F(VarSystemTest, ShutdownFreesCreatedVariablesAndWarnsOfTheOthers) {
 }
 
 TEST(VarSystemDeath, LifecycleIsAsserted) {
-  struct Row {
-    const char* label;
-    void (*run)();
-    const char* assertion;
-  } rows[] = {
+  const AssertionRow rows[] = {
       {"GetIntBeforeInit", [] { VarSystem s; s.GetInt("a"); }, "init==true"},
       {"RegisterBeforeInit",
        [] {
@@ -236,11 +233,7 @@ TEST(VarSystemDeath, LifecycleIsAsserted) {
        },
        "init==false"},
   };
-  for (const Row& row : rows) {
-    EXPECT_DEATH(row.run(), HasSubstr(std::string("*** Assertion failed: ") + row.assertion +
-                                      " / Kernel/source/VarSystem.cpp / "))
-        << row.label;
-  }
+  ExpectAssertionRows(rows, "Kernel/source/VarSystem.cpp");
 }
 
 }  // namespace
