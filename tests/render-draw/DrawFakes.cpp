@@ -1,9 +1,6 @@
 #include "tests/render-draw/DrawFakes.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "Common/Variable.h"
 #include "Lumora/source/RenderReport.h"
@@ -34,27 +31,6 @@ bool DrawFakeVars::Set(const std::string& name, const std::string& value)
   }
   values[name] = value;
   return true;
-}
-
-void DrawFakeOutput::Print(const char* format, ...)
-{
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int length = vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::vector<char> buffer(static_cast<size_t>(length > 0 ? length : 0) + 1);
-  vsnprintf(buffer.data(), buffer.size(), format, args);
-  va_end(args);
-  text += buffer.data();
-}
-
-int DrawFakeOutput::Count(const std::string& part) const
-{
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
 }
 
 DrawImport::DrawImport() : saved(renderImport), savedShy(rvar::r_shy.intValue)

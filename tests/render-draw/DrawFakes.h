@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Common/RenderImport.h"
-#include "Common/TesIOutputDev.h"
-#include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
+#include "tests/support/CaptureOutput.h"
+#include "tests/support/FakeTimer.h"
 
 // A variable system of plain values by name and of the variables registered with it.
 class DrawFakeVars final : public TesIVarSystem {
@@ -33,44 +33,15 @@ class DrawFakeVars final : public TesIVarSystem {
   std::map<std::string, Variable*> registered;
 };
 
-// An output device that keeps everything printed.
-class DrawFakeOutput final : public TesIOutputDev {
- public:
-  int GetVersion() override { return 1; }
-  int Init(const char*) override { return 1; }
-  int Shutdown() override { return 1; }
-  void Print(const char* format, ...) override __attribute__((format(printf, 2, 3)));
-  const char* GetLine(int) override { return ""; }
-  const char* GetLastLine() override { return nullptr; }
-
-  bool Printed(const std::string& part) const { return text.find(part) != std::string::npos; }
-  int Count(const std::string& part) const;
-  std::string text;
-};
-
-// A clock the test sets.
-class DrawFakeTimer final : public TesITimer {
- public:
-  int GetVersion() override { return 1; }
-  bool Init() override { return true; }
-  bool Shutdown() override { return true; }
-  double GetTime() override { return time; }
-  double GetFrameTime() override { return 0.0; }
-  int64_t GetFrameCount() override { return 0; }
-  void Reset() override {}
-  int64_t Update() override { return 0; }
-  double time = 0.0;
-};
-
 // The renderer's import record pointed at the fakes for the life of the object; r_shy 0 so
 // that diagnostics are printed.
 class DrawImport {
  public:
   DrawImport();
   ~DrawImport();
-  DrawFakeOutput out;
+  CaptureOutput out;
   DrawFakeVars vars;
-  DrawFakeTimer timer;
+  FakeTimer timer;
 
  private:
   RenderImport saved;

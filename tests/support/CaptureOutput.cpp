@@ -18,3 +18,9 @@ void CaptureOutput::Print(const char* format, ...) {
   }
   va_end(args);
 }
+
+int CaptureOutput::Count(const std::string& part) const {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}

@@ -17,6 +17,8 @@ class CaptureOutput final : public TesIOutputDev {
 
   // Whether part occurs in what was printed.
   bool Printed(const std::string& part) const { return text.find(part) != std::string::npos; }
+  // How many times part occurs, not overlapping.
+  int Count(const std::string& part) const;
 
   std::string text;
 };
