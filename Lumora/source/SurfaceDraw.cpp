@@ -169,8 +169,12 @@ class StageDrawer {
         r.vman.ColorPointer(r.staticSurface);
         break;
       default:
-        // The colour state stays; an enabled colour array must read this batch's colours.
-        if (VertexMan::HasColor(r.vman.ArrayFormat(r.staticSurface))) r.vman.ColorPointer(r.staticSurface);
+        // The colour state stays; an enabled colour array must read this batch's colours, and
+        // a batch without colours leaves it off (after the default state it points nowhere).
+        if (VertexMan::HasColor(r.vman.ArrayFormat(r.staticSurface)))
+          r.vman.ColorPointer(r.staticSurface);
+        else
+          glDisableClientState(GL_COLOR_ARRAY);
         break;
     }
   }

@@ -333,6 +333,20 @@ TEST(AnimationFrameTest, NegativeOrHugeInputsStayAmongTheTextures)
   EXPECT_LT(AnimationFrame(&layer, 30.7), TES_LAYER_MAXTEXTURES);
 }
 
+// The default state enables the colour array without a pointer; a kind that keeps the colour
+// state over vertices without colours must not draw from it.
+TEST_F(DrawTest, KeptColourStateWithoutVertexColoursLeavesTheArrayOff)
+{
+  for (int kind : {3, 4, int(RGBGEN_ONEMINUSVERTEX), int(RGBGEN_LIGHTINGDIFFUSE)}) {
+    r->SetDefaultState();
+    Material m(1);
+    m[0].rgbGen.kind = kind;
+    Quad quad;
+    DrawWith(&m.shader, {&quad.surface});
+    EXPECT_FALSE(gl.draws.back().colorArray) << "kind " << kind;
+  }
+}
+
 TEST(EvaluateWaveTest, EachFunctionOverOnePeriod)
 {
   struct Row {
