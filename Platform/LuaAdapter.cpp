@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/SafePath.h"
+
 namespace {
 
 const char kBinaryRefused[] = "precompiled chunks are not accepted";
@@ -102,7 +104,9 @@ int Alert(lua_State* state) {
 
 // Reads and compiles a file for loadfile; pushes the chunk and returns null, or returns the
 // problem. Holds its buffer only while no Lua error can be raised.
+// Only names that stay inside the current folder are opened.
 const char* CompileFile(lua_State* state, const char* name, int* status) {
+  if (!IsSafeRelativePath(name)) return "the name leaves the game folder";
   FILE* file = fopen(name, "rb");
   if (file == nullptr) return "cannot open the file";
   std::string text;

@@ -59,7 +59,7 @@ TEST_F(ScriptTest, OlderGlobalFunctionsBehaveAsScriptsExpect) {
 
 TEST_F(ScriptTest, PrecompiledChunksAreRefusedEverywhere) {
   Start();
-  const std::string binary = "/tmp/script_tests_" + std::to_string(getpid()) + ".luac";
+  const std::string binary = "script_tests_" + std::to_string(getpid()) + ".luac";
   {
     FILE* file = fopen(binary.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -80,6 +80,26 @@ TEST_F(ScriptTest, PrecompiledChunksAreRefusedEverywhere) {
   EXPECT_EQ(Run("out(loadstring('return 6')() .. (load(function() return nil end) and 'ok'))"),
             "6ok");
   remove(binary.c_str());
+}
+
+TEST_F(ScriptTest, ScriptFilesStayInsideTheGameFolder) {
+  Start();
+  const std::string source = "script_tests_" + std::to_string(getpid()) + ".lua";
+  {
+    FILE* file = fopen(source.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fputs("return 7", file);
+    fclose(file);
+  }
+  EXPECT_EQ(Run("out(dofile('" + source + "'))"), "7");
+  const char* const outside[] = {"/etc/hostname", "../CMakeCache.txt", "sub/../../x.lua", "c:/x.lua"};
+  for (const char* name : outside) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Run(std::string("local f, e = loadfile('") + name + "') out(tostring(f) .. ' ' .. e)"),
+              std::string("nil ") + name + ": the name leaves the game folder");
+    EXPECT_EQ(Run(std::string("out(tostring(pcall(dofile, '") + name + "')))"), "false");
+  }
+  remove(source.c_str());
 }
 
 TEST_F(ScriptTest, TablesAreWalkedWithTheirKeysLeftIntact) {
