@@ -293,6 +293,50 @@ TEST_F(DisplayTest, MergedAndSeparatePassesGiveOneImage)
   ExpectNear({196, 98, 49}, Pixel(160, 160), 1, "grey texel under a coloured lightmap");
 }
 
+// The adding pair drawn as one pass on two units (texture environment GL_ADD) and as two passes.
+TEST_F(DisplayTest, AddingMergeMatchesTwoAddedPasses)
+{
+  if (!driver.hasMultitexture || !driver.hasTexEnvAdd) GTEST_SKIP() << "no adding texture environment";
+  Image base = Solid(100, 50, 20), glow = Solid(60, 100, 200);
+  Upload(base);
+  Upload(glow);
+  Stages stages(2);
+  stages[0].numTextures = stages[1].numTextures = 1;
+  stages[0].textures[0] = &base.tex;
+  stages[1].textures[0] = &glow.tex;
+  stages[0].rgbGen.kind = stages[1].rgbGen.kind = RGBGEN_IDENTITY;
+  stages[1].blendSrc = GL_ONE;
+  stages[1].blendDst = GL_ONE;
+  ScreenQuad quad(64, 64, 128, 128);
+  for (int merged = 1; merged >= 0; --merged) {
+    driver.hasMultitexture = merged;
+    Begin();
+    Draw(stages, {&quad.surface});
+    ExpectNear({160, 150, 220}, Pixel(100, 100), 1, merged ? "one pass" : "two passes");
+  }
+}
+
+// On screen the quads run clockwise (the 2-D view turns y around), so they are back faces.
+TEST_F(DisplayTest, CullModesDropTheFacesTheyName)
+{
+  struct Row {
+    int cull;
+    bool shows;
+  };
+  Image green = Solid(0, 255, 0);
+  Upload(green);
+  for (Row row : {Row{CULL_FRONT, false}, Row{CULL_BACK, true}, Row{CULL_NONE, true}, Row{CULL_FRONT, false}}) {
+    Stages stages(1);
+    stages.shader.cull = row.cull;
+    stages[0].numTextures = 1;
+    stages[0].textures[0] = &green.tex;
+    ScreenQuad quad(40, 40, 100, 100);
+    Begin();
+    Draw(stages, {&quad.surface});
+    ExpectNear(row.shows ? Rgb{0, 255, 0} : Rgb{0, 0, 0}, Pixel(90, 90), 0, "cull " + std::to_string(row.cull));
+  }
+}
+
 TEST_F(DisplayTest, BlendModesCombineWithTheBackground)
 {
   struct Row {
