@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Common/MathUtil.h"
+#include "Common/StrUtil.h"
 #include "Common/TesIVarSystem.h"
 #include "Lumora/source/GLBinding.h"
 #include "Lumora/source/RenderReport.h"
@@ -19,18 +20,8 @@ TesIVarSystem* Vars() {
   return renderImport.vars;
 }
 
-const char* FileName(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (*p == '/' || *p == '\\') {
-      name = p + 1;
-    }
-  }
-  return name;
-}
-
 bool IsSoftwareName(const GLDriver& driver) {
-  return strcasecmp(FileName(driver.library.path), GL_SOFTWARE_LIBRARY + 1) == 0;
+  return strcasecmp(GetFilename(driver.library.path), GL_SOFTWARE_LIBRARY + 1) == 0;
 }
 
 const char* String(GLenum name) {
@@ -137,7 +128,7 @@ void ProbeLateExtensions(DriverState* driver) {
 int ChooseGLDriver(const GLDriver* drivers, int count, const char* wanted, bool allowSoftware) {
   if (wanted != nullptr && wanted[0] != '\0') {
     for (int i = 0; i < count; ++i) {
-      if (strcasecmp(FileName(drivers[i].library.path), wanted) == 0) {
+      if (strcasecmp(GetFilename(drivers[i].library.path), wanted) == 0) {
         return i;
       }
     }
