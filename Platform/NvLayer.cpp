@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/ExtensionToken.h"
+
 namespace {
 
 constexpr GLuint64 kWaitStepNs = 1000000000ull;  // one second per wait, repeated
@@ -53,18 +55,6 @@ struct Layer {
 };
 
 Layer layer;
-
-bool HasExtensionToken(const char* list, const char* name)
-{
-  if (list == nullptr) return false;
-  size_t length = strlen(name);
-  for (const char* p = list; (p = strstr(p, name)) != nullptr; p += length) {
-    bool startsWord = p == list || p[-1] == ' ';
-    bool endsWord = p[length] == '\0' || p[length] == ' ';
-    if (startsWord && endsWord) return true;
-  }
-  return false;
-}
 
 template <typename F>
 F Fetch(const char* name)

@@ -1,9 +1,9 @@
 #include "Lumora/source/GLLayer.h"
 
-#include <cstring>
 #include <string>
 
 #include "Lumora/source/GLBinding.h"
+#include "Platform/ExtensionToken.h"
 #include "Platform/NvLayer.h"
 
 namespace {
@@ -21,20 +21,8 @@ struct DriverEntries {
 DriverEntries driver;
 std::string extensions;
 
-bool HasToken(const char* list, const char* token) {
-  size_t length = strlen(token);
-  for (const char* at = strstr(list, token); at != nullptr; at = strstr(at + 1, token)) {
-    bool starts = at == list || at[-1] == ' ';
-    bool ends = at[length] == '\0' || at[length] == ' ';
-    if (starts && ends) {
-      return true;
-    }
-  }
-  return false;
-}
-
 bool LayerServes(const char* extension) {
-  return HasToken(WglLayerExtensionNames(), extension);
+  return HasExtensionToken(WglLayerExtensionNames(), extension);
 }
 
 const GLubyte* LayerGetString(GLenum name) {
@@ -51,7 +39,7 @@ const GLubyte* LayerGetString(GLenum name) {
       end = added.size();
     }
     std::string token = added.substr(i, end - i);
-    if (!token.empty() && !HasToken(extensions.c_str(), token.c_str())) {
+    if (!token.empty() && !HasExtensionToken(extensions.c_str(), token.c_str())) {
       if (!extensions.empty() && extensions.back() != ' ') {
         extensions += ' ';
       }
