@@ -6,20 +6,7 @@
 #include "Common/TesIOutputDev.h"
 #include "Common/Variable.h"
 #include "Kernel/source/Kernel.h"
-
-namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool SameName(const char* a, const char* b) {
-  if (a == nullptr || b == nullptr) return false;
-  for (;; ++a, ++b) {
-    if (LowerAscii(*a) != LowerAscii(*b)) return false;
-    if (*a == 0) return true;
-  }
-}
-
-}  // namespace
+#include "Platform/CaselessPath.h"
 
 VarSystem::VarSystem() : init(false), head(nullptr) {}
 
@@ -56,8 +43,9 @@ void VarSystem::List() {
 }
 
 Variable* VarSystem::Find(const char* name) const {
+  if (name == nullptr) return nullptr;
   for (Variable* v = head; v != nullptr; v = v->next) {
-    if (SameName(v->name, name)) return v;
+    if (v->name != nullptr && CompareCaseless(v->name, name) == 0) return v;
   }
   return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
 #include "Kernel/source/Kernel.h"
+#include "Platform/CaselessPath.h"
 #include "Platform/Keyboard.h"
 
 #if __has_include("Common/TesIGame.h")
@@ -95,15 +96,6 @@ int VirtualKeyOf(int scanCode) {
     if (row.scan == scanCode) return row.vk;
   }
   return 0;
-}
-
-bool SameName(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a >= 'a' && *a <= 'z' ? *a - 'a' + 'A' : *a;
-    char y = *b >= 'a' && *b <= 'z' ? *b - 'a' + 'A' : *b;
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
 }
 
 bool Succeeded(int result) { return result >= 0; }
@@ -440,7 +432,7 @@ int Win32Input::KeyCode(const char* name) {
   if (name == nullptr) return 0;
   if (name[0] >= '!' && name[0] <= 'z' && name[1] == '\0') return name[0];
   for (const KeyNameRow& row : kKeyNameTable) {
-    if (SameName(row.name, name)) return row.code;
+    if (CompareCaseless(row.name, name) == 0) return row.code;
   }
   if (strlen(name) > 3) return TextToInt(name + 3);
   return 0;
