@@ -248,10 +248,6 @@ void WglAddLayerExtension(const char* extension, const WglLayerProc* procs, int 
   found->procs.assign(procs, procs + (procs != nullptr && count > 0 ? count : 0));
 }
 
-void WglClearLayerExtensions() {
-  State().extensions.clear();
-}
-
 const char* WglLayerExtensionNames() {
   LayerState& s = State();
   s.names.clear();

@@ -90,6 +90,5 @@ struct WglLayerProc {
   PROC proc;
 };
 void WglAddLayerExtension(const char* extension, const WglLayerProc* procs, int count);
-void WglClearLayerExtensions();
 // The names the layer adds to the extension string, each preceded by a space ("" for none).
 const char* WglLayerExtensionNames();

@@ -463,10 +463,6 @@ void SetGLSystemDirectory(const char* directory) {
   State().driverCount = 0;
 }
 
-const char* GetGLSystemDirectory() {
-  return State().systemDirectory.c_str();
-}
-
 void SetKnownGLDrivers(const KnownGLDriver* rows, int count) {
   LoaderState& s = State();
   if (rows == nullptr) {

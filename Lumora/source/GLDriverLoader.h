@@ -83,7 +83,6 @@ uint32_t GetCurrentGLDriverFlags();
 // The folder the known drivers are looked up in: a build default; tests point it elsewhere.
 // Null restores the default.
 void SetGLSystemDirectory(const char* directory);
-const char* GetGLSystemDirectory();
 
 // Called with the table after every successful load (tests put their own window-system and
 // driver stand-ins into it); null for none.
