@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ExtensionToken.h"
+
 // Windows are kept by id and looked up at each use, so a window destroyed meanwhile is seen
 // as gone rather than used.
 struct WglDevice {
@@ -139,7 +141,7 @@ int QueryAcceleration() {
     return -1;
   }
   const char* extensions = queryExtensions(display, screen);
-  if (extensions == nullptr || strstr(extensions, "GLX_MESA_query_renderer") == nullptr) {
+  if (!HasExtensionToken(extensions, "GLX_MESA_query_renderer")) {
     return -1;
   }
   auto query =
