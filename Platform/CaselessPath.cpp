@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "Common/StrUtil.h"
+
 namespace {
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -43,9 +45,7 @@ int CompareCaseless(const char* a, const char* b) {
 
 bool ResolveCaseless(const char* path, size_t fixedLength, std::string& resolved) {
   std::string text(path);
-  for (char& c : text) {
-    if (c == '\\') c = '/';
-  }
+  PathToSlashes(&text[0]);
   if (fixedLength > text.size()) fixedLength = text.size();
   resolved.assign(text, 0, fixedLength);
   size_t pos = fixedLength;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Common/StrUtil.h"
 #include "Platform/CaselessPath.h"
 
 namespace {
@@ -53,9 +54,7 @@ bool MatchCaselessWildcard(const char* name, const char* pattern) {
 
 DirListing* OpenDirListing(const char* fullPattern, size_t fixedLength) {
   std::string text(fullPattern);
-  for (char& c : text) {
-    if (c == '\\') c = '/';
-  }
+  PathToSlashes(&text[0]);
   const size_t slash = text.rfind('/');
   const std::string dirPart = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
   const std::string filePattern = slash == std::string::npos ? text : text.substr(slash + 1);
