@@ -56,10 +56,11 @@ class TexMng {
  protected:
   // Reads a slot's image from its file and uploads it, or gives it the default image.
   void LoadImage(Slot* slot);
-  // Decoders: each sets width, height, bytesPerPixel and pixels, or leaves pixels null.
-  static void LoadTGA(const FileData* file, TexDesc* image);
-  static void LoadJPEG(const FileData* file, TexDesc* image);
-  static void LoadWAL(const FileData* file, TexDesc* image);
+  // Decoders: each sets width, height, bytesPerPixel and pixels, or prints why the named file
+  // was refused and leaves pixels null.
+  static void LoadTGA(const char* fileName, const FileData* file, TexDesc* image);
+  static void LoadJPEG(const char* fileName, const FileData* file, TexDesc* image);
+  static void LoadWAL(const char* fileName, const FileData* file, TexDesc* image);
   // 8 x 8, RGB, no pixels, not uploaded: drawn as GL texture 0 and read again at the next
   // Update.
   static void SetDefaultImage(TexDesc* image);
