@@ -1,151 +1,31 @@
 #include "Platform/LuaAdapter.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "Platform/SafePath.h"
+#include <lua5.1/lua.hpp>
 
+#include "Platform/LuaLibraries.h"
+
+// The handle is the library's state under another name.
 namespace {
 
-const char kBinaryRefused[] = "precompiled chunks are not accepted";
+lua_State* Raw(ScriptState* state) { return reinterpret_cast<lua_State*>(state); }
+ScriptState* Handle(lua_State* state) { return reinterpret_cast<ScriptState*>(state); }
 
-// The older global names, defined over the 5.1 libraries. Receives the alert function.
-const char kCompatibility[] = R"lua(
-local alert = ...
-local G, string, math, table, debug = _G, string, math, table, debug
-local type, pcall, unpack, pairs, byte = type, pcall, unpack, pairs, string.byte
-local rawloadstring, loadfile, raise = loadstring, loadfile, error
-
-loadstring = function(s, name)
-  if type(s) == "string" and byte(s, 1) == 27 then return nil, "precompiled chunks are not accepted" end
-  return rawloadstring(s, name)
-end
-load = function(reader, name)
-  local parts = {}
-  while true do
-    local piece = reader()
-    if piece == nil or piece == "" then break end
-    if type(piece) ~= "string" then return nil, "reader function must return a string" end
-    parts[#parts + 1] = piece
-  end
-  return loadstring(table.concat(parts), name or "=(load)")
-end
-dofile = function(name)
-  local f, message = loadfile(name)
-  if not f then return raise(message, 2) end
-  return f()
-end
-local function results(ok, ...)
-  if ok then return ... end
-  alert((...))
-  return nil
-end
-dostring = function(s, name)
-  local f, message = loadstring(s, name)
-  if not f then alert(message) return nil end
-  return results(pcall(f))
-end
-
-getn = function(t)
-  local n = t.n
-  if type(n) == "number" then return n end
-  local max = 0
-  for k in pairs(t) do
-    if type(k) == "number" and k > max then max = k end
-  end
-  return max
-end
-foreach = function(t, f)
-  for k, v in pairs(t) do
-    local r = f(k, v)
-    if r ~= nil then return r end
-  end
-end
-foreachi = function(t, f)
-  for i = 1, getn(t) do
-    local r = f(i, t[i])
-    if r ~= nil then return r end
-  end
-end
-call = function(f, args) return f(unpack(args, 1, getn(args))) end
-tinsert, tremove, sort = table.insert, table.remove, table.sort
-getglobal = function(name) return G[name] end
-setglobal = function(name, value) G[name] = value end
-rawgettable, rawsettable = rawget, rawset
-
-strlen, strsub, strlower, strupper = string.len, string.sub, string.lower, string.upper
-strchar, strrep, strbyte, format = string.char, string.rep, string.byte, string.format
-strfind, gsub = string.find, string.gsub
-
-local toRadians, toDegrees = math.rad, math.deg
-sin = function(a) return math.sin(toRadians(a)) end
-cos = function(a) return math.cos(toRadians(a)) end
-tan = function(a) return math.tan(toRadians(a)) end
-asin = function(x) return toDegrees(math.asin(x)) end
-acos = function(x) return toDegrees(math.acos(x)) end
-atan = function(x) return toDegrees(math.atan(x)) end
-atan2 = function(y, x) return toDegrees(math.atan2(y, x)) end
-abs, ceil, floor, sqrt, exp = math.abs, math.ceil, math.floor, math.sqrt, math.exp
-log, log10, frexp, ldexp, mod = math.log, math.log10, math.frexp, math.ldexp, math.fmod
-min, max, random, randomseed = math.min, math.max, math.random, math.randomseed
-deg, rad, PI = math.deg, math.rad, math.pi
-
-getinfo, getlocal, setlocal = debug.getinfo, debug.getlocal, debug.setlocal
-)lua";
-
-void WriteAlert(const char* message) { fprintf(stderr, "error: %s\n", message); }
-
-int Alert(lua_State* state) {
-  std::string text;
-  if (LuaAdapter::ToText(state, 1, &text)) WriteAlert(text.c_str());
-  return 0;
+int AbsoluteIndex(lua_State* state, int index) {
+  return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(state) + 1 + index : index;
 }
 
-// Reads and compiles a file for loadfile; pushes the chunk and returns null, or returns the
-// problem. Holds its buffer only while no Lua error can be raised.
-// Only names that stay inside the current folder are opened.
-const char* CompileFile(lua_State* state, const char* name, int* status) {
-  if (!IsSafeRelativePath(name)) return "the name leaves the game folder";
-  FILE* file = fopen(name, "rb");
-  if (file == nullptr) return "cannot open the file";
-  std::string text;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-  const bool failed = ferror(file) != 0;
-  fclose(file);
-  if (failed) return "cannot read the file";
-  size_t start = 0;
-  if (!text.empty() && text[0] == '#') {
-    start = text.find('\n');
-    start = start == std::string::npos ? text.size() : start;
-  }
-  if (start < text.size() && text[start] == LUA_SIGNATURE[0]) return kBinaryRefused;
-  const std::string chunkName = std::string("@") + name;
-  *status = luaL_loadbuffer(state, text.data() + start, text.size() - start, chunkName.c_str());
-  return nullptr;
+// Every engine function reaches scripts as this closure, its one upvalue holding the
+// function's address.
+int CallScriptFunction(lua_State* state) {
+  ScriptFunction function;
+  memcpy(&function, lua_touserdata(state, lua_upvalueindex(1)), sizeof function);
+  return function(Handle(state));
 }
 
-// loadfile(name) that refuses precompiled files; a first line starting with '#' is skipped.
-int LoadFile(lua_State* state) {
-  const char* name = luaL_checkstring(state, 1);
-  int status = 0;
-  const char* problem = CompileFile(state, name, &status);
-  if (problem != nullptr) {
-    lua_pushnil(state);
-    lua_pushfstring(state, "%s: %s", name, problem);
-    return 2;
-  }
-  if (status != 0) {
-    lua_pushnil(state);
-    lua_insert(state, -2);
-    return 2;
-  }
-  return 1;
-}
-
-// Called protected with a global's name: fetching the global may run a metamethod that fails.
+// The helpers below run inside a protected call: fetching or assigning a global, or reading
+// a field, may run a metamethod that fails.
 int CallNamedGlobal(lua_State* state) {
   lua_getglobal(state, lua_tostring(state, 1));
   lua_call(state, 0, 0);
@@ -157,38 +37,34 @@ int GetNamedGlobal(lua_State* state) {
   return 1;
 }
 
-int OpenLibraries(lua_State* state) {
-  const lua_CFunction libraries[] = {luaopen_base, luaopen_string, luaopen_math, luaopen_debug,
-                                     luaopen_table};
-  for (lua_CFunction open : libraries) {
-    lua_pushcfunction(state, open);
-    lua_call(state, 0, 0);
-  }
-  lua_register(state, "loadfile", LoadFile);
+int ClearNamedGlobal(lua_State* state) {
+  lua_pushnil(state);
+  lua_setglobal(state, lua_tostring(state, 1));
   return 0;
+}
+
+int GetNamedField(lua_State* state) {
+  lua_getfield(state, 1, lua_tostring(state, 2));
+  return 1;
 }
 
 }  // namespace
 
 bool LuaAdapter::Open() {
   Close();
-  state = luaL_newstate();
-  if (state == nullptr) {
+  lua_State* raw = luaL_newstate();
+  if (raw == nullptr) {
     lastError = "cannot create the interpreter state";
     return false;
   }
-  if (lua_cpcall(state, OpenLibraries, nullptr) != 0) {
+  state = Handle(raw);
+  if (lua_cpcall(raw, OpenScriptLibraries, nullptr) != 0) {
     Finish(LUA_ERRMEM, 0);
     Close();
     return false;
   }
-  const int top = lua_gettop(state);
-  int status = luaL_loadbuffer(state, kCompatibility, sizeof kCompatibility - 1, "=compatibility");
-  if (status == 0) {
-    lua_pushcfunction(state, Alert);
-    status = lua_pcall(state, 1, 0, 0);
-  }
-  if (Finish(status, top) != LuaResult::Ok) {
+  const int top = lua_gettop(raw);
+  if (Finish(DefineOlderGlobals(raw), top) != LuaResult::Ok) {
     Close();
     return false;
   }
@@ -196,84 +72,146 @@ bool LuaAdapter::Open() {
 }
 
 void LuaAdapter::Close() {
-  if (state != nullptr) lua_close(state);
+  if (state != nullptr) lua_close(Raw(state));
   state = nullptr;
 }
 
-void LuaAdapter::Register(const char* name, lua_CFunction function) {
-  lua_pushcclosure(state, function, 0);
-  lua_setglobal(state, name);
+const char* LuaAdapter::VersionText() { return LUA_VERSION; }
+
+const char* LuaAdapter::NoticeText() { return LUA_COPYRIGHT; }
+
+void LuaAdapter::Register(const char* name, ScriptFunction function) {
+  PushFunction(state, function);
+  lua_setglobal(Raw(state), name);
+}
+
+bool LuaAdapter::ClearGlobal(const char* name) {
+  lua_State* raw = Raw(state);
+  const int top = lua_gettop(raw);
+  lua_pushcfunction(raw, ClearNamedGlobal);
+  lua_pushstring(raw, name);
+  return Finish(lua_pcall(raw, 1, 0, 0), top) == LuaResult::Ok;
 }
 
 LuaResult LuaAdapter::DoBuffer(const char* data, size_t size, const char* chunkName) {
-  const int top = lua_gettop(state);
+  lua_State* raw = Raw(state);
+  const int top = lua_gettop(raw);
   if (size > 0 && data[0] == LUA_SIGNATURE[0]) {
     lastError = std::string(chunkName != nullptr ? chunkName : "?") + ": " + kBinaryRefused;
     WriteAlert(lastError.c_str());
     return LuaResult::Syntax;
   }
   const std::string name = std::string("@") + (chunkName != nullptr ? chunkName : "?");
-  int status = luaL_loadbuffer(state, data, size, name.c_str());
-  if (status == 0) status = lua_pcall(state, 0, 0, 0);
+  int status = luaL_loadbuffer(raw, data, size, name.c_str());
+  if (status == 0) status = lua_pcall(raw, 0, 0, 0);
   return Finish(status, top);
 }
 
 LuaResult LuaAdapter::CallGlobal(const char* name) {
-  const int top = lua_gettop(state);
-  lua_pushcfunction(state, CallNamedGlobal);
-  lua_pushstring(state, name);
-  return Finish(lua_pcall(state, 1, 0, 0), top);
+  lua_State* raw = Raw(state);
+  const int top = lua_gettop(raw);
+  lua_pushcfunction(raw, CallNamedGlobal);
+  lua_pushstring(raw, name);
+  return Finish(lua_pcall(raw, 1, 0, 0), top);
 }
 
 LuaResult LuaAdapter::Call(int nargs) {
-  const int top = lua_gettop(state) - nargs - 1;
-  return Finish(lua_pcall(state, nargs, 0, 0), top);
+  lua_State* raw = Raw(state);
+  const int top = lua_gettop(raw) - nargs - 1;
+  return Finish(lua_pcall(raw, nargs, 0, 0), top);
 }
 
 bool LuaAdapter::ForEach(int index, const Visitor& visit) {
-  const int top = lua_gettop(state);
-  const int table = index < 0 && index > LUA_REGISTRYINDEX ? top + 1 + index : index;
-  if (!lua_istable(state, table)) return false;
-  lua_pushnil(state);
-  while (lua_next(state, table) != 0) {
+  lua_State* raw = Raw(state);
+  const int top = lua_gettop(raw);
+  const int table = AbsoluteIndex(raw, index);
+  if (!lua_istable(raw, table)) return false;
+  lua_pushnil(raw);
+  while (lua_next(raw, table) != 0) {
     const bool stop = visit(top + 1, top + 2);
-    lua_settop(state, top + 1);
+    lua_settop(raw, top + 1);
     if (stop) break;
   }
-  lua_settop(state, top);
+  lua_settop(raw, top);
   return true;
 }
 
 bool LuaAdapter::ForEachGlobal(const char* name, const Visitor& visit) {
-  const int top = lua_gettop(state);
-  lua_pushcfunction(state, GetNamedGlobal);
-  lua_pushstring(state, name);
-  if (Finish(lua_pcall(state, 1, 1, 0), top + 1) != LuaResult::Ok) {
-    lua_settop(state, top);
-    return false;
-  }
-  const bool walked = ForEach(-1, visit);
-  lua_settop(state, top);
+  const int top = Top(state);
+  const bool walked = PushGlobal(name) && ForEach(-1, visit);
+  SetTop(state, top);
   return walked;
 }
 
-bool LuaAdapter::ToText(lua_State* state, int index, std::string* text) {
-  switch (lua_type(state, index)) {
-    case LUA_TNUMBER: {
-      char buffer[64];
-      snprintf(buffer, sizeof buffer, "%.16g", lua_tonumber(state, index));
-      *text = buffer;
-      return true;
-    }
-    case LUA_TSTRING: {
-      size_t length = 0;
-      const char* chars = lua_tolstring(state, index, &length);
-      text->assign(chars, length);
-      return true;
-    }
-    default:
-      return false;
+bool LuaAdapter::PushGlobal(const char* name) {
+  lua_State* raw = Raw(state);
+  const int top = lua_gettop(raw);
+  lua_pushcfunction(raw, GetNamedGlobal);
+  lua_pushstring(raw, name);
+  if (Finish(lua_pcall(raw, 1, 1, 0), top + 1) == LuaResult::Ok) return true;
+  lua_settop(raw, top);
+  lua_pushnil(raw);
+  return false;
+}
+
+bool LuaAdapter::PushField(int index, const char* key) {
+  lua_State* raw = Raw(state);
+  const int table = AbsoluteIndex(raw, index);
+  const int top = lua_gettop(raw);
+  if (lua_istable(raw, table)) {
+    lua_pushcfunction(raw, GetNamedField);
+    lua_pushvalue(raw, table);
+    lua_pushstring(raw, key);
+    if (Finish(lua_pcall(raw, 2, 1, 0), top + 1) == LuaResult::Ok) return true;
   }
+  lua_settop(raw, top);
+  lua_pushnil(raw);
+  return false;
+}
+
+int LuaAdapter::Top(ScriptState* state) { return lua_gettop(Raw(state)); }
+
+void LuaAdapter::SetTop(ScriptState* state, int top) { lua_settop(Raw(state), top); }
+
+void LuaAdapter::PushNil(ScriptState* state) { lua_pushnil(Raw(state)); }
+
+void LuaAdapter::PushNumber(ScriptState* state, double number) {
+  lua_pushnumber(Raw(state), number);
+}
+
+void LuaAdapter::PushText(ScriptState* state, const char* text) { lua_pushstring(Raw(state), text); }
+
+void LuaAdapter::PushValue(ScriptState* state, int index) { lua_pushvalue(Raw(state), index); }
+
+void LuaAdapter::PushFunction(ScriptState* state, ScriptFunction function) {
+  lua_State* raw = Raw(state);
+  void* address = lua_newuserdata(raw, sizeof function);
+  memcpy(address, &function, sizeof function);
+  lua_pushcclosure(raw, CallScriptFunction, 1);
+}
+
+ScriptType LuaAdapter::TypeAt(ScriptState* state, int index) {
+  switch (lua_type(Raw(state), index)) {
+    case LUA_TNONE: return ScriptType::None;
+    case LUA_TNIL: return ScriptType::Nil;
+    case LUA_TBOOLEAN: return ScriptType::Boolean;
+    case LUA_TNUMBER: return ScriptType::Number;
+    case LUA_TSTRING: return ScriptType::String;
+    case LUA_TTABLE: return ScriptType::Table;
+    case LUA_TFUNCTION: return ScriptType::Function;
+    default: return ScriptType::Other;
+  }
+}
+
+bool LuaAdapter::ToText(ScriptState* state, int index, std::string* text) {
+  return ScriptValueText(Raw(state), index, text);
+}
+
+bool LuaAdapter::ToNumber(ScriptState* state, int index, double* number) {
+  lua_State* raw = Raw(state);
+  if (!lua_isnumber(raw, index)) return false;
+  *number = lua_tonumber(raw, index);
+  return true;
 }
 
 LuaResult LuaAdapter::Finish(int status, int top) {
@@ -290,6 +228,6 @@ LuaResult LuaAdapter::Finish(int status, int top) {
     if (!ToText(state, -1, &lastError)) lastError = "(error object is not a string)";
     WriteAlert(lastError.c_str());
   }
-  lua_settop(state, top);
+  lua_settop(Raw(state), top);
   return result;
 }

@@ -15,29 +15,29 @@ namespace {
 
 const char kBootScript[] = "Procs/Main.lua";
 
-int Out(lua_State* state) {
+int Out(ScriptState* state) {
   std::string text;
   if (out != nullptr && LuaAdapter::ToText(state, 1, &text)) out->Print("%s", text.c_str());
   return 0;
 }
 
-int Time(lua_State* state) {
-  lua_pushnumber(state, timer != nullptr ? timer->GetTime() : 0.0);
+int Time(ScriptState* state) {
+  LuaAdapter::PushNumber(state, timer != nullptr ? timer->GetTime() : 0.0);
   return 1;
 }
 
-int Frame(lua_State* state) {
+int Frame(ScriptState* state) {
   const int64_t count = timer != nullptr ? timer->GetFrameCount() : 0;
-  lua_pushnumber(state, static_cast<int32_t>(static_cast<uint32_t>(count)));
+  LuaAdapter::PushNumber(state, static_cast<int32_t>(static_cast<uint32_t>(count)));
   return 1;
 }
 
-int FrameTime(lua_State* state) {
-  lua_pushnumber(state, timer != nullptr ? timer->GetFrameTime() : 0.0);
+int FrameTime(ScriptState* state) {
+  LuaAdapter::PushNumber(state, timer != nullptr ? timer->GetFrameTime() : 0.0);
   return 1;
 }
 
-int Error(lua_State* state) {
+int Error(ScriptState* state) {
   std::string text;
   if (LuaAdapter::ToText(state, 1, &text)) ReportError("*** LUA ERROR: %s\n", text.c_str());
   return 0;
@@ -57,7 +57,7 @@ void ReportFailure(LuaResult result, const char* name) {
 }  // namespace
 
 int LuaVM::Init() {
-  ReportError("--- Starting %s  %s\n", LUA_VERSION, LUA_COPYRIGHT);
+  ReportError("--- Starting %s  %s\n", LuaAdapter::VersionText(), LuaAdapter::NoticeText());
   if (!luaState.Open()) TES_FATAL("Cannot create the script interpreter.");
   luaState.Register("out", Out);
   luaState.Register("time", Time);

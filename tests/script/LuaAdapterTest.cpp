@@ -106,11 +106,11 @@ TEST_F(ScriptTest, TablesAreWalkedWithTheirKeysLeftIntact) {
   Start();
   Run("Actor = { Meshes = { 'a.mesh', 'b.mesh' }, scale = 2, [3] = 'three' }");
   std::vector<std::string> seen;
-  lua_State* state = State();
+  ScriptState* state = State();
   const bool walked = luaState.ForEachGlobal("Actor", [&](int key, int value) {
     std::string keyText, valueText;
     EXPECT_TRUE(LuaAdapter::ToText(state, key, &keyText));
-    if (lua_istable(state, value)) {
+    if (LuaAdapter::TypeAt(state, value) == ScriptType::Table) {
       luaState.ForEach(value, [&](int, int mesh) {
         LuaAdapter::ToText(state, mesh, &valueText);
         seen.push_back(keyText + "=" + valueText);
@@ -131,12 +131,12 @@ TEST_F(ScriptTest, TablesAreWalkedWithTheirKeysLeftIntact) {
   luaState.ForEachGlobal("Actor", [&](int, int) { return ++visits == 2; });
   EXPECT_EQ(visits, 2);
   EXPECT_FALSE(luaState.ForEachGlobal("NoActor", [&](int, int) { return false; }));
-  EXPECT_EQ(lua_gettop(state), 0);
+  EXPECT_EQ(StackTop(), 0);
 }
 
 int walkerCalls = 0;
 
-int CountingWalker(lua_State*) {
+int CountingWalker(ScriptState*) {
   ++walkerCalls;
   return 0;
 }
@@ -145,19 +145,18 @@ int CountingWalker(lua_State*) {
 TEST_F(ScriptTest, ForeachCalledFromCodeIsProtected) {
   Start();
   Run("Actor = { a = 1, b = 2 }");
-  lua_State* state = State();
-  lua_getglobal(state, "foreach");
-  lua_getglobal(state, "Actor");
-  lua_pushcclosure(state, CountingWalker, 0);
+  EXPECT_TRUE(luaState.PushGlobal("foreach"));
+  EXPECT_TRUE(luaState.PushGlobal("Actor"));
+  LuaAdapter::PushFunction(State(), CountingWalker);
   EXPECT_EQ(luaState.Call(2), LuaResult::Ok);
   EXPECT_EQ(walkerCalls, 2);
 
-  lua_getglobal(state, "foreach");
-  lua_getglobal(state, "NoActor");
-  lua_pushcclosure(state, CountingWalker, 0);
+  EXPECT_TRUE(luaState.PushGlobal("foreach"));
+  EXPECT_TRUE(luaState.PushGlobal("NoActor"));
+  LuaAdapter::PushFunction(State(), CountingWalker);
   EXPECT_EQ(luaState.Call(2), LuaResult::Runtime);
   EXPECT_FALSE(luaState.LastError().empty());
-  EXPECT_EQ(lua_gettop(state), 0);
+  EXPECT_EQ(StackTop(), 0);
 }
 
 }  // namespace

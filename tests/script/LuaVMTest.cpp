@@ -5,7 +5,8 @@
 
 namespace {
 
-const std::string kStartLine = std::string("--- Starting ") + LUA_VERSION + "  " + LUA_COPYRIGHT + "\n";
+const std::string kStartLine =
+    std::string("--- Starting ") + LuaAdapter::VersionText() + "  " + LuaAdapter::NoticeText() + "\n";
 
 TEST_F(ScriptTest, InitAnnouncesTheLibraryRunsTheBootScriptAndItsBoot) {
   files.files["Procs/Main.lua"] =
@@ -18,7 +19,7 @@ TEST_F(ScriptTest, InitAnnouncesTheLibraryRunsTheBootScriptAndItsBoot) {
   EXPECT_EQ(output.text, kStartLine + "loaded boot 0 0 0");
   EXPECT_EQ(kStartLine.substr(0, 22), "--- Starting Lua 5.1  ");
   EXPECT_EQ(files.openFiles, 0);
-  EXPECT_EQ(lua_gettop(State()), 0);
+  EXPECT_EQ(StackTop(), 0);
 }
 
 // A boot script that is missing, lacks BOOT, or fails in it never stops start-up, and the
@@ -46,7 +47,7 @@ TEST_F(ScriptTest, BootProblemsLeaveTheHostUsable) {
     ASSERT_EQ(host.Init(), 1);
     started = true;
     EXPECT_EQ(output.text, kStartLine + c.printed);
-    EXPECT_EQ(lua_gettop(State()), 0);
+    EXPECT_EQ(StackTop(), 0);
     EXPECT_EQ(Run("out('still here')"), "still here");
     host.Shutdown();
     started = false;
@@ -81,7 +82,7 @@ TEST_F(ScriptTest, DoFileReportsEachKindOfFailure) {
     EXPECT_EQ(host.DoFile("Case.lua"), c.ok);
     EXPECT_EQ(output.text, c.printed);
     EXPECT_EQ(files.openFiles, 0);
-    EXPECT_EQ(lua_gettop(State()), 0);
+    EXPECT_EQ(StackTop(), 0);
   }
 }
 
@@ -102,7 +103,7 @@ TEST_F(ScriptTest, TheStackStaysTheSameOverManyCalls) {
     host.DoFile("Broken.lua");
     luaState.CallGlobal("NoSuchFunction");
   }
-  EXPECT_EQ(lua_gettop(State()), 0);
+  EXPECT_EQ(StackTop(), 0);
 }
 
 TEST_F(ScriptTest, OutPrintsValuesAsTheyAre) {

@@ -38,7 +38,8 @@ class ScriptTest : public ::testing::Test {
     return output.text;
   }
 
-  lua_State* State() { return luaState.State(); }
+  ScriptState* State() { return luaState.State(); }
+  int StackTop() { return LuaAdapter::Top(State()); }
 
   FakeFileSystem files;
   CaptureOutput output;
