@@ -55,6 +55,22 @@ TEST_F(ScriptTest, BootProblemsLeaveTheHostUsable) {
   }
 }
 
+// Start-up runs before the packs are read, so a boot script that only a pack holds is not
+// found; scripts in packs load once the packs are read.
+TEST_F(ScriptTest, ScriptsInPacksLoadOnceThePacksAreRead) {
+  files.packFiles["Procs/Main.lua"] = "out('boot script ran')";
+  files.packFiles["Models/Crate.lua"] = "out('from the pack')";
+  ASSERT_EQ(host.Init(), 1);
+  started = true;
+  EXPECT_EQ(output.text, kStartLine + "*** LUA: File Procs/Main.lua not found\n");
+
+  output.text.clear();
+  files.ReadPacks();
+  EXPECT_TRUE(host.DoFile("Models/Crate.lua"));
+  EXPECT_EQ(output.text, "from the pack");
+  EXPECT_EQ(files.openFiles, 0);
+}
+
 TEST_F(ScriptTest, DoFileReportsEachKindOfFailure) {
   Start();
   struct Case {

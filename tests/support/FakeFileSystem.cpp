@@ -8,13 +8,20 @@ FakeFileSystem::~FakeFileSystem() {
   if (stream != nullptr) CloseStream(stream);
 }
 
-FileData* FakeFileSystem::OpenFile(const char* name, bool) {
-  auto found = files.find(name);
-  if (found == files.end() || found->second.empty()) return nullptr;
+FileData* FakeFileSystem::OpenFile(const char* name, bool searchPacks) {
+  const std::string* bytes = nullptr;
+  auto plain = files.find(name);
+  if (plain != files.end()) {
+    bytes = &plain->second;
+  } else if (searchPacks && packsRead) {
+    auto packed = packFiles.find(name);
+    if (packed != packFiles.end()) bytes = &packed->second;
+  }
+  if (bytes == nullptr || bytes->empty()) return nullptr;
   FileData* file = new FileData();
-  file->size = static_cast<uint32_t>(found->second.size());
+  file->size = static_cast<uint32_t>(bytes->size());
   file->data = new uint8_t[file->size];
-  memcpy(file->data, found->second.data(), file->size);
+  memcpy(file->data, bytes->data(), file->size);
   ++openFiles;
   return file;
 }
