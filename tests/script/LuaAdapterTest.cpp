@@ -159,4 +159,84 @@ TEST_F(ScriptTest, ForeachCalledFromCodeIsProtected) {
   EXPECT_EQ(StackTop(), 0);
 }
 
+// Doubles a number (or a text that reads as one); other text comes back with "!"; anything
+// else gives nil.
+int Echo(ScriptState* state) {
+  double number = 0;
+  std::string text;
+  if (LuaAdapter::ToNumber(state, 1, &number)) {
+    LuaAdapter::PushNumber(state, number * 2);
+  } else if (LuaAdapter::ToText(state, 1, &text)) {
+    LuaAdapter::PushText(state, (text + "!").c_str());
+  } else {
+    LuaAdapter::PushNil(state);
+  }
+  return 1;
+}
+
+TEST_F(ScriptTest, EngineFunctionsReadTheirArgumentsAndPushResults) {
+  Start();
+  luaState.Register("echo", Echo);
+  struct Case {
+    const char* expression;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"echo(21)", "42"},
+      {"echo('1.25')", "2.5"},
+      {"echo('hi')", "hi!"},
+      {"echo(nil)", "nil"},
+      {"echo({})", "nil"},
+      {"echo()", "nil"},
+      // Called from a coroutine, the function works on the coroutine's stack.
+      {"coroutine.wrap(function() return echo(4) end)()", "8"},
+      {"select('#', echo(1, 2, 3))", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(Run(std::string("out(tostring(") + c.expression + "))"), c.printed);
+  }
+  EXPECT_EQ(StackTop(), 0);
+}
+
+// What a model loader does between scripts: clear the table a script sets, read fields of
+// the one it set. A failing metamethod gives nil and a message, never the end of the program.
+TEST_F(ScriptTest, FieldsAndGlobalsAreReadAndClearedSafely) {
+  Start();
+  Run("Actor = { scale = 2, name = 'crate' } "
+      "Strict = setmetatable({}, {__index = function() assert(false, 'no such field') end})");
+  ScriptState* state = State();
+  std::string text;
+  double number = 0;
+
+  ASSERT_TRUE(luaState.PushGlobal("Actor"));
+  EXPECT_TRUE(luaState.PushField(-1, "scale"));
+  EXPECT_TRUE(LuaAdapter::ToNumber(state, -1, &number));
+  EXPECT_EQ(number, 2);
+  EXPECT_TRUE(luaState.PushField(1, "name"));
+  EXPECT_TRUE(LuaAdapter::ToText(state, -1, &text));
+  EXPECT_EQ(text, "crate");
+  EXPECT_TRUE(luaState.PushField(1, "missing"));
+  EXPECT_EQ(LuaAdapter::TypeAt(state, -1), ScriptType::Nil);
+  EXPECT_FALSE(luaState.PushField(-1, "nil has no fields"));
+  EXPECT_EQ(LuaAdapter::TypeAt(state, -1), ScriptType::Nil);
+  EXPECT_EQ(StackTop(), 5);
+  LuaAdapter::SetTop(state, 0);
+
+  ASSERT_TRUE(luaState.PushGlobal("Strict"));
+  EXPECT_FALSE(luaState.PushField(-1, "x"));
+  EXPECT_EQ(LuaAdapter::TypeAt(state, -1), ScriptType::Nil);
+  EXPECT_NE(luaState.LastError().find("no such field"), std::string::npos);
+  EXPECT_EQ(StackTop(), 2);
+  LuaAdapter::SetTop(state, 0);
+
+  EXPECT_TRUE(luaState.ClearGlobal("Actor"));
+  EXPECT_FALSE(luaState.ForEachGlobal("Actor", [](int, int) { return false; }));
+  Run("setmetatable(_G, {__newindex = function() assert(false, 'read only') end})");
+  EXPECT_FALSE(luaState.ClearGlobal("Missing"));
+  EXPECT_NE(luaState.LastError().find("read only"), std::string::npos);
+  EXPECT_EQ(StackTop(), 0);
+  EXPECT_EQ(Run("out('still here')"), "still here");
+}
+
 }  // namespace
