@@ -16,3 +16,10 @@ void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 #define TES_ASSERT(expr) ((expr) ? (void)0 : AssertFailed(#expr, __FILE__, __LINE__))
 #define TES_FATAL(message) FatalError(__FILE__, __LINE__, (message))
 #define TES_WARNING(message) ReportError("*** Warning %s/%d: %s\n", __FILE__, __LINE__, (message))
+
+// For the assertions and fatal errors whose messages name a fixed source path and line rather
+// than their place in this tree: those are the path and line these messages have always
+// carried, so the text stays the same. Keep them as written; never replace them with __FILE__
+// or __LINE__. The assertion prints its text, not the expression.
+#define TES_ASSERT_AT(expr, text, path, line) ((expr) ? (void)0 : AssertFailed((text), (path), (line)))
+#define TES_FATAL_AT(path, line, message) FatalError((path), (line), (message))

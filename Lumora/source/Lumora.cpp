@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Common/Report.h"
 #include "Common/TesIVarSystem.h"
 #include "Lumora/source/Driver.h"
 #include "Lumora/source/GLBinding.h"
@@ -154,9 +155,7 @@ bool Lumora::SetView(ViewDesc* view, int mode) {
 }
 
 void Lumora::SetCamera(Camera* cam) {
-  if (cam == nullptr) {
-    RenderAssert("cam!=NULL", kSourcePath, 1467);
-  }
+  TES_ASSERT_AT(cam != nullptr, "cam!=NULL", kSourcePath, 1467);
   camera = cam;
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();

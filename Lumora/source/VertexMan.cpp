@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Common/Report.h"
 #include "Common/Surface.h"
 #include "Lumora/source/NvBinding.h"
 #include "Lumora/source/RenderReport.h"
 #include "Lumora/source/RenderVariables.h"
 #include "Lumora/source/GLBinding.h"
 
-#define VMAN_ASSERT(expression, text, line) \
-  ((expression) ? (void)0 : RenderAssert(text, "Lumora/source/VertexMan", line))
-
 namespace {
+
+const char* const kSourcePath = "Lumora/source/VertexMan";
 
 constexpr int kGuardBytes = 4;
 constexpr unsigned char kGuardValue = 0x66;
@@ -177,7 +177,7 @@ bool VertexMan::Init(int staticSize, int wanted)
 
 void VertexMan::Release()
 {
-  VMAN_ASSERT(zone != TES_ZONE_NOVALID, "zone!=TES_ZONE_NOVALID", 147);
+  TES_ASSERT_AT(zone != TES_ZONE_NOVALID, "zone!=TES_ZONE_NOVALID", kSourcePath, 147);
   ClearStatic();
   for (Slot& slot : slots) {
     glDeleteFencesNV(1, &slot.fence);
@@ -209,7 +209,7 @@ int VertexMan::AddDynamic(Surface* surface, int format)
   if (stagingUsed == 0)
     stagingFormat = format;
   else
-    VMAN_ASSERT(stagingFormat == format, "dyn_format==format", 214);
+    TES_ASSERT_AT(stagingFormat == format, "dyn_format==format", kSourcePath, 214);
   CopyVertices(surface, format, staging + stagingUsed);
   stagingUsed += surface->numVerts * stride;
   stagingVerts += surface->numVerts;
@@ -251,7 +251,7 @@ void VertexMan::StoreStatic(Surface* surface, int format)
 
 int VertexMan::StaticBaseVertex(int staticIndex) const
 {
-  VMAN_ASSERT(staticIndex != -1, "idx!=-1", 323);
+  TES_ASSERT_AT(staticIndex != -1, "idx!=-1", kSourcePath, 323);
   const StaticRecord& record = statics[staticIndex];
   if (record.batch == -1) return 0;
   return static_cast<int>((record.address - batches[record.batch].base) / Stride(record.format));
@@ -379,10 +379,7 @@ void VertexMan::CopyVertices(const Surface* surface, int format, void* out)
 {
   if (format == VERTEX_FORMAT_STRIDE40 || format == VERTEX_FORMAT_STRIDE48) return;
   const FormatLayout* layout = Layout(format);
-  if (layout == nullptr) {
-    RenderError("*** Error %s/%d: %s\n", "Lumora/source/VertexMan", 574, "DrawSurface: Critical render error!\n");
-    abort();
-  }
+  if (layout == nullptr) TES_FATAL_AT(kSourcePath, 574, "DrawSurface: Critical render error!\n");
   unsigned char* dst = static_cast<unsigned char*>(out);
   for (int i = 0; i < surface->numVerts; ++i, dst += layout->stride) {
     const Vertex& v = surface->verts[i];

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Common/Surface.h"
+#include "Common/TesIOutputDev.h"
+#include "Lumora/source/RenderReport.h"
 #include "Lumora/source/RenderVariables.h"
 #include "Lumora/source/VertexMan.h"
 #include "tests/render-draw/DrawFakes.h"
@@ -92,11 +98,55 @@ TEST_F(VertexManTest, CopiesEachFormatFieldByField)
   }
 }
 
-TEST_F(VertexManTest, UnknownFormatIsACriticalError)
+// An output device that passes what it is given on to stderr behind a mark, so that a death
+// test sees the device's copy of a message as well as the one written to stderr.
+class MarkedStderr final : public TesIOutputDev {
+ public:
+  int GetVersion() override { return 1; }
+  int Init(const char*) override { return 1; }
+  int Shutdown() override { return 1; }
+  void Print(const char* format, ...) override __attribute__((format(printf, 2, 3)))
+  {
+    va_list args;
+    va_start(args, format);
+    fputs("[device] ", stderr);
+    vfprintf(stderr, format, args);
+    va_end(args);
+  }
+  const char* GetLine(int) override { return ""; }
+  const char* GetLastLine() override { return nullptr; }
+};
+
+// Each fault ends the process with its message, through the output device and on stderr.
+TEST_F(VertexManTest, FaultsEndTheProcessWithTheirMessages)
 {
-  Mesh mesh(1);
+  Mesh one(1);
   std::vector<unsigned char> out(64);
-  EXPECT_DEATH(vman->CopyVertices(&mesh.surface, 6, out.data()), "");
+  auto fresh = std::make_unique<VertexMan>();
+  MarkedStderr device;
+  renderImport.out = &device;
+  struct Case {
+    const char* fault;
+    std::function<void()> run;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unknown format", [&] { vman->CopyVertices(&one.surface, 6, out.data()); },
+       "Error Lumora/source/VertexMan/574: DrawSurface: Critical render error!\n\n"},
+      {"second format in the staging buffer",
+       [&] {
+         vman->AddSurface(&one.surface, VERTEX_FORMAT_ST);
+         vman->AddSurface(&one.surface, VERTEX_FORMAT_ST_LIGHTMAP);
+       },
+       "Assertion failed: dyn_format==format / Lumora/source/VertexMan / 214\n"},
+      {"release without init", [&] { fresh->Release(); },
+       "Assertion failed: zone!=TES_ZONE_NOVALID / Lumora/source/VertexMan / 147\n"},
+  };
+  for (const Case& c : cases) {
+    std::string once = std::string("\\*\\*\\* ") + c.message;
+    EXPECT_DEATH(c.run(), "\\[device\\] " + once + once) << c.fault;
+  }
+  renderImport.out = &import.out;
 }
 
 TEST_F(VertexManTest, LargestDynamicSurfaceFitsAndOneMoreIsRefused)
@@ -369,14 +419,6 @@ TEST(VertexManZoneTest, ZonesAreTriedInOrder)
     EXPECT_TRUE(gl.liveFences.empty());
     EXPECT_EQ(TES_ZONE_NOVALID, vman->Zone());
   }
-}
-
-TEST(VertexManZoneTest, ReleaseWithoutInitIsAnAssertion)
-{
-  DrawImport import;
-  RecordingGL gl;
-  auto vman = std::make_unique<VertexMan>();
-  EXPECT_DEATH(vman->Release(), "Assertion failed: zone!=TES_ZONE_NOVALID / Lumora/source/VertexMan / 147");
 }
 
 TEST(VertexManZoneTest, InitAgainStartsAfresh)
