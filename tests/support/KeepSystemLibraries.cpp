@@ -26,7 +26,7 @@ extern "C" __attribute__((visibility("default"))) int dlclose(void* handle)
 {
     using Close = int (*)(void*);
     static const Close systemClose = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "dlclose"));
-    if (handle && IsSystemLibrary(handle))
+    if (IsSystemLibrary(handle))
         return 0;
     return systemClose(handle);
 }
