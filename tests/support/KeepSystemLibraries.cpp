@@ -14,6 +14,8 @@ namespace {
 bool IsSystemLibrary(void* handle)
 {
     link_map* map = nullptr;
+    if (!handle)
+        return false;
     if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
         return false;
     const char* name = map->l_name;
