@@ -13,7 +13,9 @@
 // counts the slots ever asked for, not the live objects.
 //
 // T offers a constructor without arguments, bool Load(const char* name), a destructor, and
-// the name it was loaded from as the character array name.
+// the name it was loaded from as the character array name. Objects are destroyed only by a
+// purge, never by the manager's destructor: the global managers go at exit, after the
+// modules an object's destructor might call.
 template <class T>
 class ResourceMng {
  public:
