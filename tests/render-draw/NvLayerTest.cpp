@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Lumora/source/NvBinding.h"
 #include "Platform/NvLayer.h"
+#include "Platform/Wgl.h"
 
 namespace {
 
@@ -104,10 +107,85 @@ class NvLayerTest : public ::testing::Test {
   FakeDriver driver;
 };
 
-TEST_F(NvLayerTest, EntryPointsAreFoundByName)
+// The two extensions' entry points as the driver start-up gets them: offered through the
+// window-system layer and fetched from it by name.
+struct FetchedEntries {
+  template <typename F>
+  static F Fetch(const char* name)
+  {
+    return reinterpret_cast<F>(wgl_layer::wglGetProcAddress(name));
+  }
+  void* (*allocateMemory)(GLsizei, GLfloat, GLfloat, GLfloat) = Fetch<decltype(allocateMemory)>("wglAllocateMemoryNV");
+  void (*freeMemory)(void*) = Fetch<decltype(freeMemory)>("wglFreeMemoryNV");
+  PFNGLVERTEXARRAYRANGENVPROC vertexArrayRange = Fetch<decltype(vertexArrayRange)>("glVertexArrayRangeNV");
+  PFNGLFLUSHVERTEXARRAYRANGENVPROC flushRange = Fetch<decltype(flushRange)>("glFlushVertexArrayRangeNV");
+  PFNGLGENFENCESNVPROC genFences = Fetch<decltype(genFences)>("glGenFencesNV");
+  PFNGLDELETEFENCESNVPROC deleteFences = Fetch<decltype(deleteFences)>("glDeleteFencesNV");
+  PFNGLISFENCENVPROC isFence = Fetch<decltype(isFence)>("glIsFenceNV");
+  PFNGLTESTFENCENVPROC testFence = Fetch<decltype(testFence)>("glTestFenceNV");
+  PFNGLGETFENCEIVNVPROC getFenceiv = Fetch<decltype(getFenceiv)>("glGetFenceivNV");
+  PFNGLFINISHFENCENVPROC finishFence = Fetch<decltype(finishFence)>("glFinishFenceNV");
+  PFNGLSETFENCENVPROC setFence = Fetch<decltype(setFence)>("glSetFenceNV");
+};
+
+bool Called(const FakeDriver& driver, const std::string& call)
 {
-  EXPECT_EQ(reinterpret_cast<void*>(&NvAllocateMemory), NvLayerGetProcAddress("wglAllocateMemoryNV"));
-  EXPECT_EQ(reinterpret_cast<void*>(&NvSetFence), NvLayerGetProcAddress("glSetFenceNV"));
+  return std::find(driver.calls.begin(), driver.calls.end(), call) != driver.calls.end();
+}
+
+// Each entry fetched by its name does that name's work: a wrong, missing or crossed entry in
+// the renderer's lists or in the layer's table shows as a wrong effect on the driver.
+TEST_F(NvLayerTest, EntryPointsFetchedByNameDoTheirWork)
+{
+  RegisterNvLayer();
+  const std::string offered = WglLayerExtensionNames();
+  EXPECT_NE(std::string::npos, offered.find(" GL_NV_vertex_array_range")) << offered;
+  EXPECT_NE(std::string::npos, offered.find(" GL_NV_fence")) << offered;
+  FetchedEntries nv;
+  const void* const fetched[] = {reinterpret_cast<void*>(nv.allocateMemory), reinterpret_cast<void*>(nv.freeMemory),
+                                 reinterpret_cast<void*>(nv.vertexArrayRange), reinterpret_cast<void*>(nv.flushRange),
+                                 reinterpret_cast<void*>(nv.genFences),        reinterpret_cast<void*>(nv.deleteFences),
+                                 reinterpret_cast<void*>(nv.isFence),          reinterpret_cast<void*>(nv.testFence),
+                                 reinterpret_cast<void*>(nv.getFenceiv),       reinterpret_cast<void*>(nv.finishFence),
+                                 reinterpret_cast<void*>(nv.setFence)};
+  for (size_t i = 0; i < std::size(fetched); ++i) ASSERT_NE(nullptr, fetched[i]) << "entry " << i;
+
+  unsigned char* block = static_cast<unsigned char*>(nv.allocateMemory(4096, 0, 0, 0.5f));
+  ASSERT_NE(nullptr, block);
+  EXPECT_TRUE(NvLayerBlockIsBuffer());
+  nv.vertexArrayRange(4096, block);
+  nv.flushRange();
+  NvVertexPointer(3, GL_FLOAT, 20, block + 100);
+  EXPECT_EQ(reinterpret_cast<const void*>(100), driver.lastPointer) << "the range is declared";
+
+  GLuint fence = 0;
+  nv.genFences(1, &fence);
+  EXPECT_NE(0u, fence);
+  EXPECT_FALSE(nv.isFence(fence));
+  nv.setFence(fence, GL_ALL_COMPLETED_NV);
+  EXPECT_TRUE(nv.isFence(fence));
+  EXPECT_EQ(1, driver.liveSyncs);
+  driver.waits = {GL_TIMEOUT_EXPIRED};
+  EXPECT_FALSE(nv.testFence(fence));
+  GLint condition = 0;
+  nv.getFenceiv(fence, GL_FENCE_CONDITION_NV, &condition);
+  EXPECT_EQ(GL_ALL_COMPLETED_NV, condition);
+  driver.calls.clear();
+  nv.finishFence(fence);
+  EXPECT_EQ((std::vector<std::string>{"wait", "deleteSync"}), driver.calls);
+  nv.setFence(fence, GL_ALL_COMPLETED_NV);
+  nv.deleteFences(1, &fence);
+  EXPECT_FALSE(nv.isFence(fence));
+  EXPECT_EQ(0, driver.liveSyncs);
+
+  nv.freeMemory(block);
+  EXPECT_FALSE(NvLayerBlockIsBuffer());
+  EXPECT_TRUE(Called(driver, "unmap"));
+  EXPECT_TRUE(Called(driver, "deleteBuffers"));
+}
+
+TEST_F(NvLayerTest, OtherNamesAreNotTheLayers)
+{
   EXPECT_EQ(nullptr, NvLayerGetProcAddress("glSetFenceAPPLE"));
   EXPECT_EQ(nullptr, NvLayerGetProcAddress(nullptr));
 }
