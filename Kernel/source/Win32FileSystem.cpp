@@ -11,6 +11,7 @@
 #include "Common/TesIOutputDev.h"
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/Pack.h"
+#include "Kernel/source/PackIndex.h"
 #include "Kernel/source/SearchPath.h"
 #include "Platform/CaselessPath.h"
 #include "Platform/DirListing.h"
@@ -48,31 +49,29 @@ void ReadWholeFile(FILE* fp, FileData* file) {
   file->size = static_cast<uint32_t>(length);
 }
 
+// The entries of fileSystemState.packs, rebuilt whenever the list changes.
+PackIndex packIndex;
+
 // Takes the first pack entry of the name, from the pack read last to the first.
 void ReadFromPacks(const char* name, FileData* file) {
-  for (Pack* pack = fileSystemState.packs; pack != nullptr; pack = pack->next) {
-    for (int i = 0; i < pack->count; ++i) {
-      const PackEntry& entry = pack->entries[i];
-      if (CompareCaseless(name, entry.name) != 0) continue;
-      FILE* fp = OpenRegularFile(pack->path, BaseLength());
-      if (fp == nullptr) {
-        ReportError("Error abriendo el fichero %s ", pack->path);
-        return;
-      }
-      uint32_t localSize = 0;
-      uint8_t* data = nullptr;
-      if (fseek(fp, static_cast<long>(entry.localHeaderOffset), SEEK_SET) == 0)
-        data = ExtractPackEntry(fp, &localSize);
-      fclose(fp);
-      if (data != nullptr && localSize < entry.size) {
-        free(data);
-        data = nullptr;
-      }
-      file->data = data;
-      file->size = data != nullptr ? entry.size : 0;
-      return;
-    }
+  const Pack* pack = nullptr;
+  const PackEntry* entry = nullptr;
+  if (!packIndex.Find(name, pack, entry)) return;
+  FILE* fp = OpenRegularFile(pack->path, BaseLength());
+  if (fp == nullptr) {
+    ReportError("Error abriendo el fichero %s ", pack->path);
+    return;
   }
+  uint32_t localSize = 0;
+  uint8_t* data = nullptr;
+  if (fseek(fp, static_cast<long>(entry->localHeaderOffset), SEEK_SET) == 0) data = ExtractPackEntry(fp, &localSize);
+  fclose(fp);
+  if (data != nullptr && localSize < entry->size) {
+    free(data);
+    data = nullptr;
+  }
+  file->data = data;
+  file->size = data != nullptr ? entry->size : 0;
 }
 
 void Print(const char* text) {
@@ -81,7 +80,10 @@ void Print(const char* text) {
 
 }  // namespace
 
-Win32FileSystem::Win32FileSystem() : init(false) { memset(&fileSystemState, 0, sizeof fileSystemState); }
+Win32FileSystem::Win32FileSystem() : init(false) {
+  memset(&fileSystemState, 0, sizeof fileSystemState);
+  packIndex.Clear();
+}
 
 bool Win32FileSystem::Init() {
   init = true;
@@ -102,6 +104,7 @@ bool Win32FileSystem::Shutdown() {
     fileSystemState.searchPaths = path->next;
     delete path;
   }
+  packIndex.Clear();
   while (Pack* pack = fileSystemState.packs) {
     fileSystemState.packs = pack->next;
     FreePack(pack);
@@ -144,6 +147,7 @@ void Win32FileSystem::ReadPacks() {
     fileSystemState.packedFiles += pack->count;
   }
   CloseSearch(search);
+  packIndex.Build(fileSystemState.packs);
   if (out != nullptr) out->Print("--- %d packed files\n", fileSystemState.packedFiles);
 }
 

@@ -72,15 +72,22 @@ TEST_F(FileSystemTest, PlainFilesHidePacksAndPacksReadLastWin) {
   PutBytes("base/a.zan", WritePack({PackMember::Stored("shadow.txt", "packed"), PackMember::Stored("empty.txt", "full"),
                                     PackMember::Stored("maps/a.bsp", "first")})
                              .bytes);
-  PutBytes("base/b.zan", WritePack({PackMember::Deflated("MAPS/A.BSP", "second")}).bytes);
+  PutBytes("base/b.zan", WritePack({PackMember::Deflated("MAPS/A.BSP", "second"), PackMember::Stored("dup.txt", "one"),
+                                    PackMember::Stored("DUP.txt", "two")})
+                             .bytes);
   fs.ReadPacks();
   EXPECT_EQ(Read("shadow.txt"), "plain");
   EXPECT_EQ(Read("empty.txt"), "<null>");
   EXPECT_EQ(Read("maps/a.bsp"), "second");
   EXPECT_EQ(Read("Maps/a.Bsp"), "second");
+  EXPECT_EQ(Read("Dup.TXT"), "one");  // within a pack the entry first in its directory
   EXPECT_EQ(Read("maps\\a.bsp"), "<null>");  // pack names keep their slashes
   EXPECT_EQ(Read("maps/a.bsp", false), "<null>");
   EXPECT_EQ(Read("../base/a.zan"), "<null>");
+  // Until the packs are read again, a new start finds none of their entries.
+  fs.Shutdown();
+  fs.Init();
+  EXPECT_EQ(Read("maps/a.bsp"), "<null>");
 }
 
 TEST_F(FileSystemTest, PackEntriesEndInAZeroByte) {
