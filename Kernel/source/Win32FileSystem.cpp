@@ -74,6 +74,41 @@ void ReadFromPacks(const char* name, FileData* file) {
   file->size = data != nullptr ? entry->size : 0;
 }
 
+// Reads the pack at path (listed as name) to the head of the pack list.
+void ReadPackFile(const char* path, const char* name) {
+  FILE* fp = OpenRegularFile(path, BaseLength());
+  if (fp == nullptr) return;
+  if (out != nullptr) out->Print("---\t%s\n", path);
+  Pack* pack = ReadPack(fp, path, name);
+  fclose(fp);
+  if (pack == nullptr) return;
+  pack->next = fileSystemState.packs;
+  fileSystemState.packs = pack;
+  fileSystemState.packedFiles += pack->count;
+}
+
+// True when the pack was read from another directory than where, under the file name name.
+bool IsCopyElsewhere(const Pack* pack, const SearchPath* where, const char* name) {
+  const size_t directoryLength = strlen(where->path);
+  const bool sameDirectory = strncmp(pack->path, where->path, directoryLength) == 0 &&
+                             strchr(pack->path + directoryLength, '/') == nullptr;
+  return !sameDirectory && CompareCaseless(GetFilename(pack->path), name) == 0;
+}
+
+// A pack name listed by a later search directory too: the copy of the earlier directory, read
+// before, moves to the head of the list, so its entries win over the later copy's and keep the
+// place the name has in the reading order.
+void RaiseEarlierCopy(const SearchPath* where, const char* name) {
+  for (Pack** link = &fileSystemState.packs; *link != nullptr; link = &(*link)->next) {
+    Pack* pack = *link;
+    if (!IsCopyElsewhere(pack, where, name)) continue;
+    *link = pack->next;
+    pack->next = fileSystemState.packs;
+    fileSystemState.packs = pack;
+    return;
+  }
+}
+
 void Print(const char* text) {
   if (out != nullptr) out->Print("%s", text);
 }
@@ -136,15 +171,8 @@ void Win32FileSystem::ReadPacks() {
     // Each pack is read from the directory that listed it.
     const SearchPath* where = search->currentPath;
     if (where == nullptr || !Compose(path, where->path, name)) continue;
-    FILE* fp = OpenRegularFile(path, BaseLength());
-    if (fp == nullptr) continue;
-    if (out != nullptr) out->Print("---\t%s\n", path);
-    Pack* pack = ReadPack(fp, path, name);
-    fclose(fp);
-    if (pack == nullptr) continue;
-    pack->next = fileSystemState.packs;
-    fileSystemState.packs = pack;
-    fileSystemState.packedFiles += pack->count;
+    ReadPackFile(path, name);
+    RaiseEarlierCopy(where, name);
   }
   CloseSearch(search);
   packIndex.Build(fileSystemState.packs);

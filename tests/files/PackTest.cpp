@@ -91,6 +91,23 @@ TEST_F(FileSystemTest, PacksAreReadInSortedOrderFromTheDirectoryThatListsThem) {
   EXPECT_EQ(Read("q3.txt"), "baseq3 copy");
 }
 
+TEST_F(FileSystemTest, ThePackOfBaseq3WinsOverItsNamesakeInBase) {
+  PutBytes("base/a.zan", WritePack({PackMember::Stored("both.txt", "from a")}).bytes);
+  PutBytes("baseq3/same.zan", WritePack({PackMember::Stored("both.txt", "baseq3 copy"),
+                                         PackMember::Stored("q3.txt", "baseq3 only"), PackMember::Stored("z.txt", "baseq3 copy")})
+                                  .bytes);
+  PutBytes("base/same.zan",
+           WritePack({PackMember::Stored("BOTH.txt", "base copy"), PackMember::Stored("base.txt", "base only")}).bytes);
+  PutBytes("base/z.zan", WritePack({PackMember::Stored("z.txt", "from z")}).bytes);
+  fs.ReadPacks();
+  EXPECT_EQ(Read("both.txt"), "baseq3 copy");
+  EXPECT_EQ(Read("q3.txt"), "baseq3 only");
+  EXPECT_EQ(Read("base.txt"), "base only");
+  EXPECT_EQ(Read("z.txt"), "from z");  // a pack read after the name still wins over both copies
+  EXPECT_EQ(List("*.txt", true),
+            (std::vector<std::string>{"z.txt", "both.txt", "q3.txt", "z.txt", "BOTH.txt", "base.txt", "both.txt"}));
+}
+
 TEST_F(FileSystemTest, APackThatCannotBeReopenedIsReported) {
   PutBytes("base/gone.zan", WritePack({PackMember::Stored("x", "x")}).bytes);
   fs.ReadPacks();
