@@ -7,6 +7,7 @@
 #include "Kernel/source/SearchPath.h"
 #include "Kernel/source/Win32FileSystem.h"
 #include "Platform/DirListing.h"
+#include "Platform/SafePath.h"
 
 namespace {
 
@@ -58,13 +59,19 @@ const char* NextInDirectories(FileSearch* search) {
   return nullptr;
 }
 
+// Folder entries and names that OpenFile refuses are never offered.
+bool IsListedEntry(const char* name) {
+  const size_t length = strlen(name);
+  return length > 0 && name[length - 1] != '/' && IsSafeRelativePath(name);
+}
+
 // The next pack entry whose stored name matches the pattern.
 const char* NextInPacks(FileSearch* search) {
   while (search->currentPack != nullptr) {
     const Pack* pack = search->currentPack;
     while (++search->entryIndex < pack->count) {
       const char* name = pack->entries[search->entryIndex].name;
-      if (MatchWildcard(name, search->pattern)) {
+      if (MatchWildcard(name, search->pattern) && IsListedEntry(name)) {
         FormatText(search->result, sizeof search->result, "%s", name);
         return search->result;
       }
@@ -82,8 +89,13 @@ const char* FileSearch::First() {
   findHandle = nullptr;
   free(fullPattern);
   fullPattern = nullptr;
-  currentPath = fileSystemState.searchPaths;
   currentPack = nullptr;
+  // A pattern whose folder would leave the search directories lists nothing, as such a name opens nothing.
+  if (!IsSafeRelativePath(pattern)) {
+    currentPath = nullptr;
+    return nullptr;
+  }
+  currentPath = fileSystemState.searchPaths;
   if (currentPath == nullptr) EnterPacks(this);
   return Next();
 }

@@ -235,7 +235,7 @@ FileSearch* Win32FileSystem::FindFirst(const char* pattern, bool includePacks) {
   TES_ASSERT(search);
   search->pattern = pattern;
   search->includePacks = includePacks;
-  search->currentPath = fileSystemState.searchPaths;
+  search->currentPath = IsSafeRelativePath(pattern) ? fileSystemState.searchPaths : nullptr;
   search->entryIndex = -1;
   return search;
 }

@@ -123,6 +123,34 @@ TEST_F(FileSystemTest, ListsDirectoriesInSearchOrderThenPacks) {
   EXPECT_EQ(List("scripts/*.shader", true), std::vector<std::string>{"scripts/x.shader"});
 }
 
+TEST_F(FileSystemTest, PackListingsOfferOnlyFilesThatOpen) {
+  PutBytes("base/p.zan", WritePack({PackMember::Stored("../CREDITS", "c"), PackMember::Stored("..\\COPYING", "c"),
+                                    PackMember::Stored("maps/", ""), PackMember::Stored("maps/a.bsp", "map"),
+                                    PackMember::Stored("maps/sub/", ""), PackMember::Stored("/abs.txt", "a"),
+                                    PackMember::Stored("c:/x.txt", "x"), PackMember::Stored("maps/../x.txt", "x")})
+                             .bytes);
+  fs.ReadPacks();
+  const std::vector<std::string> listed = List("*", true);
+  EXPECT_EQ(listed, (std::vector<std::string>{"p.zan", "maps/a.bsp"}));
+  for (const std::string& name : listed) EXPECT_NE(Read(name.c_str()), "<null>") << name;
+  EXPECT_EQ(List("maps/*", true), std::vector<std::string>{"maps/a.bsp"});
+}
+
+TEST_F(FileSystemTest, PatternsThatLeaveTheSearchDirectoriesListNothing) {
+  Put("secret.txt", "s");
+  Put("base/etc/passwd", "p");
+  Put("base/c:x", "x");
+  Put("base/maps/a.bsp", "m");
+  PutBytes("base/p.zan", WritePack({PackMember::Stored("../secret.txt", "s"), PackMember::Stored("etc/passwd", "p")}).bytes);
+  fs.ReadPacks();
+  const char* const patterns[] = {"../*", "..\\*", "../../../../etc/*", "maps/../../*", "/etc/*", "\\etc\\*", "c:*"};
+  for (const char* pattern : patterns) {
+    EXPECT_EQ(List(pattern, true), std::vector<std::string>{}) << pattern;
+    EXPECT_EQ(List(pattern, false), std::vector<std::string>{}) << pattern;
+  }
+  EXPECT_EQ(List("etc/*", true), (std::vector<std::string>{"etc/passwd", "etc/passwd"}));
+}
+
 TEST_F(FileSystemTest, DirectoriesWithoutMatchesAreSkipped) {
   MakeDir("baseq3/demos/only.dem");
   Put("baseq3/demos/.dot.dem", "");
