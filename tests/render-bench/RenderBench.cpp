@@ -14,7 +14,7 @@
 #include "Lumora/source/Driver.h"
 #include "Lumora/source/Lumora.h"
 #include "Lumora/source/RenderVariables.h"
-#include "tests/render-draw/DrawFakes.h"
+#include "tests/render-draw/DrawImport.h"
 #include "tests/render-draw/GLTestContext.h"
 #include "Platform/NvLayer.h"
 #include "Lumora/source/GLBinding.h"

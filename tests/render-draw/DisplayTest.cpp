@@ -17,7 +17,7 @@
 #include "Lumora/source/RenderVariables.h"
 #include "Lumora/source/TextureUpload.h"
 #include "Platform/NvLayer.h"
-#include "tests/render-draw/DrawFakes.h"
+#include "tests/render-draw/DrawImport.h"
 #include "tests/render-draw/GLTestContext.h"
 #include "Lumora/source/GLBinding.h"
 
@@ -100,7 +100,7 @@ class DisplayTest : public ::testing::Test {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     rvar::gl_maxTextureSize.SetInt(maxSize);
-    import.vars.Set("r_texturebits", "32");
+    import.vars.created["r_texturebits"] = "32";
     driver.hasMultitexture = GLTestContext::HasExtension("GL_ARB_multitexture");
     driver.hasTexEnvAdd = GLTestContext::HasExtension("GL_EXT_texture_env_add");
     r = std::make_unique<Lumora>();
@@ -475,14 +475,14 @@ TEST_F(DisplayTest, IdentityLightingAndVertexColours)
   coloured[0].rgbGen.kind = RGBGEN_VERTEX;
   ScreenQuad a(0, 0, 100, 100), b(100, 0, 100, 100);
   b.SetColor(10, 200, 30);
-  import.vars.Set("v_hardwareGamma", "1");
-  import.vars.Set("r_overBrightBits", "1");
+  import.vars.created["v_hardwareGamma"] = "1";
+  import.vars.created["r_overBrightBits"] = "1";
   Begin();
   Draw(lit, {&a.surface});
   Draw(coloured, {&b.surface});
   ExpectNear({128, 128, 128}, Pixel(50, 50), 1, "halved for the doubled gamma ramp");
   ExpectNear({10, 200, 30}, Pixel(150, 50), 0, "vertex colours");
-  import.vars.Set("v_hardwareGamma", "0");
+  import.vars.created["v_hardwareGamma"] = "0";
   Begin();
   Draw(lit, {&a.surface});
   ExpectNear({255, 255, 255}, Pixel(50, 50), 0, "no halving without the hardware ramp");

@@ -10,7 +10,7 @@
 #include "Common/TesIRender.h"
 #include "Lumora/source/Driver.h"
 #include "Lumora/source/Lumora.h"
-#include "tests/render-draw/DrawFakes.h"
+#include "tests/render-draw/DrawImport.h"
 #include "tests/render-draw/RecordingGL.h"
 
 // A material of n stages with their own images; stage defaults as the shader manager makes them.

@@ -541,13 +541,13 @@ TEST_F(DrawTest, ColourSources)
       {"wave clamped below", RGBGEN_WAVE, "0", {WAVE_SQUARE, -2.0f, 1.0f, 0.0f, 1.0f}, false, 0.0f},
       {"vertex", RGBGEN_VERTEX, "0", {}, true, -1.0f},
   };
-  import.vars.Set("r_overBrightBits", "1");
+  import.vars.created["r_overBrightBits"] = "1";
   import.timer.time = 0.5;
   for (const Row& row : rows) {
     Material m(1, 0, row.kind == RGBGEN_VERTEX ? uint32_t(SHADER_VERTEXCOLOR) : 0u);
     m[0].rgbGen.kind = row.kind;
     m[0].rgbGen.wave = WaveForm{row.wave[0], row.wave[1], row.wave[2], row.wave[3], row.wave[4]};
-    import.vars.Set("v_hardwareGamma", row.hardwareGamma);
+    import.vars.created["v_hardwareGamma"] = row.hardwareGamma;
     Quad quad;
     DrawWith(&m.shader, {&quad.surface});
     const RecordingGL::Draw& d = gl.draws.back();

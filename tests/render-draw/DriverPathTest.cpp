@@ -15,7 +15,7 @@
 #include "Common/Surface.h"
 #include "Lumora/source/Lumora.h"
 #include "Lumora/source/RenderVariables.h"
-#include "tests/render-draw/DrawFakes.h"
+#include "tests/render-draw/DrawImport.h"
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
@@ -69,9 +69,9 @@ class DriverPathTest : public ::testing::Test {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     window = SDL_CreateWindow("render-draw", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    import.vars.Set("wnd_handle", std::to_string(SDL_GetWindowID(window)));
-    import.vars.Set("gl_allow_software", "1");
-    import.vars.Set("r_texturebits", "32");
+    import.vars.created["wnd_handle"] = std::to_string(SDL_GetWindowID(window));
+    import.vars.created["gl_allow_software"] = "1";
+    import.vars.created["r_texturebits"] = "32";
     TesIRender* made = nullptr;
     RenderImport record = {&import.out, &import.vars, &import.timer};
     CreateRender(&made, &record);

@@ -58,7 +58,7 @@ TEST_F(TextureTest, SizesGoDownToPowersOfTwoThenPicmipAndTheDriverMaximum)
       {1, 1, 0, "0", 2048, 1, 1, 1},
   };
   for (const Row& row : rows) {
-    import.vars.Set("r_picmip", row.picmip);
+    import.vars.created["r_picmip"] = row.picmip;
     rvar::gl_maxTextureSize.SetInt(row.maxSize);
     gl.texImages.clear();
     TexDesc tex = Upload(row.width, row.height, 3, row.flags);
@@ -95,7 +95,7 @@ TEST_F(TextureTest, FormatsFollowBytesPerPixelAndQuality)
       {5, "32", 1, true, GL_RGB, GL_RGB},
   };
   for (const Row& row : rows) {
-    import.vars.Set("r_texturebits", row.bits);
+    import.vars.created["r_texturebits"] = row.bits;
     rvar::r_texture_compression.SetInt(row.compression);
     driver.hasTextureCompression = row.driverCompresses;
     gl.texImages.clear();

@@ -13,7 +13,7 @@
 #include "Lumora/source/RenderReport.h"
 #include "Lumora/source/RenderVariables.h"
 #include "Lumora/source/VertexMan.h"
-#include "tests/render-draw/DrawFakes.h"
+#include "tests/render-draw/DrawImport.h"
 #include "tests/render-draw/RecordingGL.h"
 
 namespace {

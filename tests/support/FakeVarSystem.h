@@ -1,5 +1,7 @@
 #pragma once
 
+#include <strings.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -8,7 +10,9 @@
 #include "Common/Variable.h"
 
 // A variable system that keeps registered variables and plain created values, and logs every
-// registration ("+name") and unregistration ("-name").
+// registration ("+name") and unregistration ("-name"). Names compare without regard to case,
+// as the real one's do; setting a name that is neither registered nor created changes nothing
+// and returns false. Tests give plain values by writing `created`.
 class FakeVarSystem final : public TesIVarSystem {
  public:
   int GetVersion() override { return 1; }
@@ -30,7 +34,11 @@ class FakeVarSystem final : public TesIVarSystem {
 
   Variable* Find(const char* name);
 
+  struct CaselessLess {
+    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+  };
+
   std::vector<Variable*> registered;
   std::vector<std::string> log;
-  std::map<std::string, std::string> created;
+  std::map<std::string, std::string, CaselessLess> created;
 };
