@@ -1,6 +1,7 @@
-// Lookups through the file system with ten packs of 600 entries each in the base folder, as a
-// full game data set has. Each lookup first misses the plain files of both search folders;
-// the OpenFile(..., false) case shows that part alone.
+// Lookups through the file system with ten packs in the base folder: 6000 entries in all, as a
+// full game data set has, and 600 to show how the cost follows the number of entries. Each
+// lookup first misses the plain files of both search folders; the OpenFile(..., false) case
+// shows that part alone.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int kPacks = 10;
-constexpr int kEntriesPerPack = 600;
 
 std::string EntryName(int pack, int entry) {
   return "textures/set" + std::to_string(pack) + "/wall_" + std::to_string(entry) + ".tga";
@@ -25,7 +25,7 @@ std::string EntryName(int pack, int entry) {
 // A temporary data folder with the packs, made the current directory while it lives.
 class PackedData {
  public:
-  PackedData() {
+  explicit PackedData(int entriesPerPack) {
     char buffer[4096];
     if (getcwd(buffer, sizeof buffer) != nullptr) previous = buffer;
     char pattern[] = "/tmp/tes-files-bench-XXXXXX";
@@ -35,7 +35,7 @@ class PackedData {
     std::filesystem::create_directories(root + "/baseq3");
     for (int p = 0; p < kPacks; ++p) {
       std::vector<PackMember> members;
-      for (int e = 0; e < kEntriesPerPack; ++e) members.push_back(PackMember::Stored(EntryName(p, e), "texel"));
+      for (int e = 0; e < entriesPerPack; ++e) members.push_back(PackMember::Stored(EntryName(p, e), "texel"));
       WriteBinaryFile(root + "/base/pak" + std::to_string(p) + ".zan", WritePack(members).bytes);
     }
     if (chdir(root.c_str()) != 0) abort();
@@ -57,7 +57,7 @@ class PackedData {
 };
 
 void Lookup(benchmark::State& state, const std::string& name, bool searchPacks, bool expectFound) {
-  PackedData data;
+  PackedData data(static_cast<int>(state.range(0)) / kPacks);
   for (auto _ : state) {
     FileData* file = data.fs.OpenFile(name.c_str(), searchPacks);
     if ((file != nullptr) != expectFound) {
@@ -72,15 +72,18 @@ void Lookup(benchmark::State& state, const std::string& name, bool searchPacks, 
 void BM_MissingName(benchmark::State& state) { Lookup(state, "textures/set3/wall_17.jpg", true, false); }
 
 // A name held by the pack read first, which is searched last.
-void BM_PresentName(benchmark::State& state) { Lookup(state, "Textures/Set0/WALL_599.tga", true, true); }
+void BM_PresentName(benchmark::State& state) {
+  const int last = static_cast<int>(state.range(0)) / kPacks - 1;
+  Lookup(state, "Textures/Set0/WALL_" + std::to_string(last) + ".tga", true, true);
+}
 
 // The plain-file part of a lookup alone.
 void BM_PlainFilesOnly(benchmark::State& state) { Lookup(state, "textures/set3/wall_17.jpg", false, false); }
 
 }  // namespace
 
-BENCHMARK(BM_MissingName);
-BENCHMARK(BM_PresentName);
-BENCHMARK(BM_PlainFilesOnly);
+BENCHMARK(BM_MissingName)->Arg(600)->Arg(6000);
+BENCHMARK(BM_PresentName)->Arg(600)->Arg(6000);
+BENCHMARK(BM_PlainFilesOnly)->Arg(6000);
 
 BENCHMARK_MAIN();
