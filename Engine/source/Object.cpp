@@ -1,0 +1,60 @@
+#include "Engine/source/Object.h"
+
+#include <cstring>
+
+#include "Common/Box3.h"
+#include "Common/Report.h"
+#include "Engine/source/BSP.h"
+
+namespace {
+
+const char* const kSourcePath = "Engine/source/Object";
+
+int32_t FirstField(const void* data) {
+  int32_t value;
+  memcpy(&value, data, sizeof(value));
+  return value;
+}
+
+}  // namespace
+
+void Object::Draw() const {
+  switch (kind) {
+    case OBJ_BSP_MODEL:
+      world.DrawModelSurfaces(FirstField(data));
+      return;
+    case OBJ_ANIM_MODEL:
+    case OBJ_POSE_MODEL:
+      // No model can be loaded yet, so no handle names a model to draw.
+      return;
+    default:
+      FatalError(kSourcePath, __LINE__, "*** Object Type not supported.\n");
+  }
+}
+
+void Object::GetBounds(Box3* out) const {
+  switch (kind) {
+    case OBJ_BSP_MODEL:
+      world.GetModelBounds(FirstField(data), out);
+      return;
+    case OBJ_ANIM_MODEL:
+    case OBJ_POSE_MODEL:
+      out->Clear();
+      return;
+    default:
+      FatalError(kSourcePath, __LINE__, "*** Object Type not supported.\n");
+  }
+}
+
+void ObjectList::Add(int32_t kind, void* data) {
+  // A record the caller did not give cannot be drawn.
+  if (data == nullptr) return;
+  Object* object = objects.Get(objects.Add());
+  object->kind = kind;
+  object->data = data;
+}
+
+void ObjectList::DrawAll() {
+  for (int i = 0; i < objects.GetCount(); ++i) objects.Get(i)->Draw();
+  objects.Clear();
+}
