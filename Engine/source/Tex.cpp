@@ -146,16 +146,16 @@ void TexMng::LoadImage(Slot* slot) {
   std::string fileName;
   FileData* file = nullptr;
   int format = 0;
-  for (; format < 3 && file == nullptr; ++format) {
+  for (; format < 3; ++format) {
     fileName = std::string(slot->name) + extensions[format];
     file = fsys->OpenFile(fileName.c_str(), true);
+    if (file != nullptr) break;
   }
   if (file == nullptr) {
     Print("*** Coudn't load %s\n", slot->name);
     SetDefaultImage(slot->image);
     return;
   }
-  --format;
 
   TexDesc* image = slot->image;
   image->pixels = nullptr;
