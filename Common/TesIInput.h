@@ -57,6 +57,15 @@ enum InputKeyCode {
   TES_KEY_LAST = 264,
 };
 
+// Where the input module sends the events of each Update: the game, while there is one.
+class InputEventReceiver {
+ public:
+  virtual void OnInputEvent(InputEvent* event) = 0;
+
+ protected:
+  ~InputEventReceiver() = default;
+};
+
 // The keyboard and mouse module. Update reads the devices once per frame and sends their
 // events to the game; the other operations answer from what the last Update read. Slot order
 // is shared by every deliverable.

@@ -12,11 +12,6 @@
 #include "Platform/CaselessPath.h"
 #include "Platform/Keyboard.h"
 
-#if __has_include("Common/TesIGame.h")
-#include "Common/TesIGame.h"
-#define TES_INPUT_HAS_GAME 1
-#endif
-
 Variable i_useDirectInput("i_useDirectInput", 1, 0, true);
 Variable i_captureMouse("i_captureMouse", 1, 0, true);
 Variable i_mouseFilter("i_mouseFilter", 0, 0, true);
@@ -100,20 +95,14 @@ int VirtualKeyOf(int scanCode) {
 
 bool Succeeded(int result) { return result >= 0; }
 
-void SendToGame(InputEvent* event) {
-#ifdef TES_INPUT_HAS_GAME
-  if (game != nullptr) game->OnInputEvent(event);
-#else
-  (void)event;
-#endif
-}
-
 }  // namespace
 
-Win32Input::Win32Input(InputEventSink sink)
-    : textInput(TranslateScanCode), sink(sink != nullptr ? sink : SendToGame) {}
+Win32Input::Win32Input(InputEventReceiver* receiver)
+    : textInput(TranslateScanCode), receiver(receiver) {}
 
 Win32Input::~Win32Input() = default;
+
+void Win32Input::SetEventReceiver(InputEventReceiver* eventReceiver) { receiver = eventReceiver; }
 
 bool Win32Input::Init() {
   TES_ASSERT(init==false);
@@ -293,8 +282,9 @@ bool Win32Input::ReadDevice(Read what, uint32_t* count) {
 }
 
 void Win32Input::Send(int type, uint32_t time, int key, float x, float y) {
+  if (receiver == nullptr) return;
   InputEvent event = {type, time, x, key, y};
-  sink(&event);
+  receiver->OnInputEvent(&event);
 }
 
 void Win32Input::UpdateKeyboard() {

@@ -7,17 +7,17 @@
 #include "Kernel/source/TextInput.h"
 #include "Platform/DirectInput.h"
 
-// Where Update's events go; by default to the game, when there is one.
-typedef void (*InputEventSink)(InputEvent* event);
-
 // The keyboard and mouse through the buffered devices of DirectInput, or, without them, the
 // window system's asynchronous key state.
 class Win32Input final : public TesIInput {
  public:
   enum { KEY_RECORDS = 2048, MOUSE_RECORDS = 16 };
 
-  explicit Win32Input(InputEventSink sink = nullptr);
+  explicit Win32Input(InputEventReceiver* receiver = nullptr);
   ~Win32Input();
+
+  // Where Update sends its events from now on; null sends them nowhere.
+  void SetEventReceiver(InputEventReceiver* receiver);
 
   int GetVersion() override { return 1; }
   bool Init() override;
@@ -69,7 +69,7 @@ class Win32Input final : public TesIInput {
   void UpdateCursor();
   void Send(int type, uint32_t time, int key, float x, float y);
 
-  InputEventSink sink;
+  InputEventReceiver* receiver;
   char keyName[16] = {};
 };
 

@@ -18,7 +18,11 @@
 namespace {
 
 std::vector<InputEvent> events;
-void Collect(InputEvent* event) { events.push_back(*event); }
+
+struct Collector final : InputEventReceiver {
+  void OnInputEvent(InputEvent* event) override { events.push_back(*event); }
+};
+Collector collect;
 
 enum { KEYBOARD = DI_SYSKEYBOARD, MOUSE = DI_SYSMOUSE };
 
@@ -53,7 +57,7 @@ class InputTest : public ::testing::Test {
 
   ModuleHarness harness;
   FakeTimer fakeTimer;
-  Win32Input module{Collect};
+  Win32Input module{&collect};
 };
 
 struct SetUpCase {
@@ -145,6 +149,30 @@ TEST_F(InputTest, KeysPressedAndReleasedInOneFrameGiveBothEventsInOrder) {
     EXPECT_EQ(events[i].time, static_cast<uint32_t>(expected[i][1]));
     EXPECT_EQ(events[i].key, expected[i][2]);
   }
+}
+
+// Without a receiver (no game yet) the records are still read and the key state kept; the
+// events go to whichever receiver was set last.
+TEST_F(InputTest, EventsGoToTheReceiverSetLast) {
+  module.Init();
+  module.SetEventReceiver(nullptr);
+  Key(30, true, 100);
+  Device(KEYBOARD).keys[30] = 0x80;
+  module.Update();
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(module.GetKey(30), 128);
+
+  std::vector<int> otherKeys;
+  struct Other final : InputEventReceiver {
+    explicit Other(std::vector<int>& keys) : keys(keys) {}
+    void OnInputEvent(InputEvent* event) override { keys.push_back(event->key); }
+    std::vector<int>& keys;
+  } other(otherKeys);
+  module.SetEventReceiver(&other);
+  Key(31, true, 110);
+  module.Update();
+  EXPECT_EQ(otherKeys, std::vector<int>{31});
+  EXPECT_TRUE(events.empty());
 }
 
 TEST_F(InputTest, MouseRecordsBecomeButtonWheelAndOneMotionEvent) {
@@ -385,7 +413,7 @@ TEST_F(InputTest, CaptureMouseFollowsTheDisplayMode) {
 }
 
 TEST(KeyNames, NamesAndCodes) {
-  Win32Input module(Collect);
+  Win32Input module;
   struct Named {
     int code;
     const char* name;

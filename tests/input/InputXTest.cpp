@@ -23,7 +23,11 @@
 namespace {
 
 std::vector<InputEvent> received;
-void Receive(InputEvent* event) { received.push_back(*event); }
+
+struct Receiver final : InputEventReceiver {
+  void OnInputEvent(InputEvent* event) override { received.push_back(*event); }
+};
+Receiver receiver;
 
 class InputXTest : public ::testing::Test {
  protected:
@@ -94,7 +98,7 @@ class InputXTest : public ::testing::Test {
   }
 
   ModuleHarness harness;
-  Win32Input module{Receive};
+  Win32Input module{&receiver};
   Win32Window window;
   std::string xid;
 };
