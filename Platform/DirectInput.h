@@ -104,7 +104,3 @@ extern const DirectInputLibrary* directInputLibrary;
 
 // The SDL implementation: available once SDL's video and events are running.
 extern const DirectInputLibrary sdlDirectInputLibrary;
-
-// Scan code for an SDL scancode (0 when the key has none), and back (0 when none).
-int ScanCodeFromSdl(int sdlScancode);
-int SdlFromScanCode(int scanCode);

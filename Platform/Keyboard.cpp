@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Platform/DirectInput.h"
+#include "Platform/SdlKeyCodes.h"
 
 namespace {
 
@@ -51,16 +51,6 @@ const VkPair kVkPairs[] = {
     {SDL_SCANCODE_LEFTBRACKET, 219}, {SDL_SCANCODE_BACKSLASH, 220},
     {SDL_SCANCODE_RIGHTBRACKET, 221}, {SDL_SCANCODE_APOSTROPHE, 222},
 };
-
-int VirtualButton(uint8_t sdlButton) {
-  switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return VK_LBUTTON;
-    case SDL_BUTTON_RIGHT: return VK_RBUTTON;
-    case SDL_BUTTON_MIDDLE: return VK_MBUTTON;
-    case SDL_BUTTON_X1: return VK_XBUTTON1;
-    default: return 0;
-  }
-}
 
 void SetKey(int vk, bool down) {
   if (vk <= 0 || vk >= VK_COUNT) return;
@@ -109,18 +99,13 @@ int16_t GetAsyncKeyState(int virtualKey) {
 
 void SetKeyboardAllUp() { memset(&keyState, 0, sizeof(keyState)); }
 
-void KeyStateMessage(const SDL_Event& message) {
-  switch (message.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      SetKey(VirtualKeyFromSdl(message.key.keysym.scancode), message.type == SDL_KEYDOWN);
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      SetKey(VirtualButton(message.button.button), message.type == SDL_MOUSEBUTTONDOWN);
-      break;
-    default:
-      break;
+void KeyStateMessage(const PlatformMessage& message) {
+  switch (message.kind) {
+    case MESSAGE_KEY_DOWN:
+    case MESSAGE_BUTTON_DOWN: SetKey(message.virtualKey, true); break;
+    case MESSAGE_KEY_UP:
+    case MESSAGE_BUTTON_UP: SetKey(message.virtualKey, false); break;
+    default: break;
   }
 }
 
@@ -145,6 +130,16 @@ int VirtualKeyFromSdl(int sdlScancode) {
 }
 
 uint32_t GetTickCount() { return SDL_GetTicks(); }
+
+int VirtualKeyFromSdlButton(int sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return VK_LBUTTON;
+    case SDL_BUTTON_RIGHT: return VK_RBUTTON;
+    case SDL_BUTTON_MIDDLE: return VK_MBUTTON;
+    case SDL_BUTTON_X1: return VK_XBUTTON1;
+    default: return 0;
+  }
+}
 
 int TranslateScanCode(int scanCode, bool shift) {
   SDL_Scancode sdl = static_cast<SDL_Scancode>(SdlFromScanCode(scanCode));

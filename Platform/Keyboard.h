@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-union SDL_Event;
+#include "Platform/PlatformMessage.h"
 
 // The window system's own view of the keyboard and mouse, as the input module uses it when
 // it runs without buffered devices: the asynchronous key state (virtual-key codes, kept from
@@ -23,10 +23,7 @@ int16_t GetAsyncKeyState(int virtualKey);
 void SetKeyboardAllUp();
 
 // Default processing of a key or mouse button message: updates the asynchronous state.
-void KeyStateMessage(const SDL_Event& message);
-
-// Virtual-key code of an SDL scancode, 0 when it has none.
-int VirtualKeyFromSdl(int sdlScancode);
+void KeyStateMessage(const PlatformMessage& message);
 
 // Milliseconds since the window system started; the clock of the devices' time stamps.
 uint32_t GetTickCount();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/DirectInput.h"
+#include "Platform/SdlKeyCodes.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Keyboard.h"
+#include "Platform/SdlKeyCodes.h"
 
 namespace {
 
@@ -18,18 +19,42 @@ std::vector<WindowEntry> windows;
 
 SDL_Window* Find(uint32_t window) { return window != 0 ? SDL_GetWindowFromID(window) : nullptr; }
 
-uint32_t MessageWindow(const SDL_Event& message) {
-  switch (message.type) {
-    case SDL_WINDOWEVENT: return message.window.windowID;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: return message.key.windowID;
-    case SDL_TEXTINPUT: return message.text.windowID;
-    case SDL_MOUSEMOTION: return message.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return message.button.windowID;
-    case SDL_MOUSEWHEEL: return message.wheel.windowID;
-    default: return 0;
+PlatformMessageKind WindowEventKind(uint8_t event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_CLOSE: return MESSAGE_CLOSE;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: return MESSAGE_ACTIVATE;
+    case SDL_WINDOWEVENT_FOCUS_LOST: return MESSAGE_DEACTIVATE;
+    default: return MESSAGE_OTHER;
   }
+}
+
+PlatformMessage MessageOf(const SDL_Event& event) {
+  PlatformMessage message;
+  switch (event.type) {
+    case SDL_QUIT: message.kind = MESSAGE_QUIT; break;
+    case SDL_WINDOWEVENT:
+      message.kind = WindowEventKind(event.window.event);
+      message.window = event.window.windowID;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      message.kind = event.type == SDL_KEYDOWN ? MESSAGE_KEY_DOWN : MESSAGE_KEY_UP;
+      message.window = event.key.windowID;
+      message.virtualKey = VirtualKeyFromSdl(event.key.keysym.scancode);
+      message.scanCode = ScanCodeFromSdl(event.key.keysym.scancode);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      message.kind = event.type == SDL_MOUSEBUTTONDOWN ? MESSAGE_BUTTON_DOWN : MESSAGE_BUTTON_UP;
+      message.window = event.button.windowID;
+      message.virtualKey = VirtualKeyFromSdlButton(event.button.button);
+      break;
+    case SDL_TEXTINPUT: message.window = event.text.windowID; break;
+    case SDL_MOUSEMOTION: message.window = event.motion.windowID; break;
+    case SDL_MOUSEWHEEL: message.window = event.wheel.windowID; break;
+    default: break;
+  }
+  return message;
 }
 
 }  // namespace
@@ -133,21 +158,23 @@ bool GetPlatformWindowRect(uint32_t window, int* x, int* y, int* width, int* hei
   return true;
 }
 
-bool PeekPlatformMessage(SDL_Event* message) {
-  return SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_PollEvent(message) != 0;
+bool PeekPlatformMessage(PlatformMessage* message) {
+  SDL_Event event;
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0 || SDL_PollEvent(&event) == 0) return false;
+  *message = MessageOf(event);
+  return true;
 }
 
-bool IsQuitMessage(const SDL_Event& message) { return message.type == SDL_QUIT; }
+bool IsQuitMessage(const PlatformMessage& message) { return message.kind == MESSAGE_QUIT; }
 
-long DispatchPlatformMessage(const SDL_Event& message) {
-  uint32_t window = MessageWindow(message);
+long DispatchPlatformMessage(const PlatformMessage& message) {
   for (const WindowEntry& entry : windows) {
-    if (entry.id == window && entry.procedure != nullptr) return entry.procedure(message);
+    if (entry.id == message.window && entry.procedure != nullptr) return entry.procedure(message);
   }
   return DefaultWindowProc(message);
 }
 
-long DefaultWindowProc(const SDL_Event& message) {
+long DefaultWindowProc(const PlatformMessage& message) {
   KeyStateMessage(message);
   return 0;
 }

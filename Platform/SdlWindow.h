@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-union SDL_Event;
+#include "Platform/PlatformMessage.h"
 
 // The program's windows over SDL. A window is named by its SDL window id (never 0); its
-// messages are SDL events, handed to the window procedure given at creation by
+// messages, made from SDL's events, are handed to the window procedure given at creation by
 // DispatchPlatformMessage.
 
-typedef long (*PlatformWindowProc)(const SDL_Event& message);
+typedef long (*PlatformWindowProc)(const PlatformMessage& message);
 
 // Starts SDL's video and events once; false when there is no display.
 bool PlatformVideoInit();
@@ -35,13 +35,13 @@ void MovePlatformWindow(uint32_t window, int x, int y, int width, int height);
 bool GetPlatformWindowRect(uint32_t window, int* x, int* y, int* width, int* height);
 
 // Takes the next waiting message; false when none is waiting.
-bool PeekPlatformMessage(SDL_Event* message);
-bool IsQuitMessage(const SDL_Event& message);
+bool PeekPlatformMessage(PlatformMessage* message);
+bool IsQuitMessage(const PlatformMessage& message);
 // Calls the procedure of the window the message is for; messages for no window of ours go
 // to default processing.
-long DispatchPlatformMessage(const SDL_Event& message);
+long DispatchPlatformMessage(const PlatformMessage& message);
 // What a window procedure does with a message it does not handle.
-long DefaultWindowProc(const SDL_Event& message);
+long DefaultWindowProc(const PlatformMessage& message);
 
 void ShowPlatformCursor(bool show);
 // Captures the mouse to the window (0 releases the capture).

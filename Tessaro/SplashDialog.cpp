@@ -13,7 +13,7 @@ enum { DIALOG_WIDTH = 280, DIALOG_HEIGHT = 152, PICTURE_WIDTH = 420, PICTURE_HEI
 
 const char kSplashFile[] = "base/gfx/misc/splash.bmp";
 
-long DialogProc(const SDL_Event&) { return 0; }
+long DialogProc(const PlatformMessage&) { return 0; }
 
 // A dark blue field with a lighter band across its middle.
 void* BuiltInPicture() {

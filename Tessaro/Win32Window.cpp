@@ -1,7 +1,5 @@
 #include "Tessaro/Win32Window.h"
 
-#include <SDL.h>
-
 #include "Common/Report.h"
 #include "Common/TesIInput.h"
 #include "Common/TesIOutputDev.h"
@@ -24,7 +22,7 @@ Win32Window::~Win32Window() {
 
 uint32_t Win32Window::Handle() const { return static_cast<uint32_t>(wnd_handle.intValue); }
 
-long Win32Window::MainWindowProc(const SDL_Event& message) {
+long Win32Window::MainWindowProc(const PlatformMessage& message) {
   if (mainWindow == nullptr) return DefaultWindowProc(message);
   return mainWindow->WindowProc(message);
 }
@@ -124,22 +122,20 @@ void Win32Window::OnActivate(bool activating, bool minimized) {
   if (fullscreen && created) SetActive(activating, !activating && !minimized);
 }
 
-long Win32Window::WindowProc(const SDL_Event& message) {
-  if (message.type == SDL_WINDOWEVENT) {
-    switch (message.window.event) {
-      case SDL_WINDOWEVENT_CLOSE:
-        // The user cannot close the window: the game ends the program itself.
-        return 0;
-      case SDL_WINDOWEVENT_FOCUS_GAINED:
-      case SDL_WINDOWEVENT_FOCUS_LOST: {
-        bool activating = message.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-        OnActivateApp(activating);
-        OnActivate(activating, IsPlatformWindowMinimized(Handle()));
-        break;
-      }
-      default:
-        break;
+long Win32Window::WindowProc(const PlatformMessage& message) {
+  switch (message.kind) {
+    case MESSAGE_CLOSE:
+      // The user cannot close the window: the game ends the program itself.
+      return 0;
+    case MESSAGE_ACTIVATE:
+    case MESSAGE_DEACTIVATE: {
+      bool activating = message.kind == MESSAGE_ACTIVATE;
+      OnActivateApp(activating);
+      OnActivate(activating, IsPlatformWindowMinimized(Handle()));
+      break;
     }
+    default:
+      break;
   }
   return DefaultWindowProc(message);
 }

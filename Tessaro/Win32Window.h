@@ -2,9 +2,8 @@
 
 #include <cstdint>
 
+#include "Platform/PlatformMessage.h"
 #include "Tessaro/Win32Display.h"
-
-union SDL_Event;
 
 // The program's one main window, with its window procedure and the screen under it.
 // Windowed or full screen by v_fullscreen; full screen switches the display mode when shown
@@ -20,9 +19,9 @@ class Win32Window {
   void Destroy();
   // Full-screen activation and deactivation; nothing for a windowed window.
   void SetActive(bool active, bool minimize);
-  long WindowProc(const SDL_Event& message);
+  long WindowProc(const PlatformMessage& message);
   // The procedure of the window: forwards every message to the one window object.
-  static long MainWindowProc(const SDL_Event& message);
+  static long MainWindowProc(const PlatformMessage& message);
 
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;

@@ -68,14 +68,14 @@ class InputXTest : public ::testing::Test {
                         &i_repeatRate, &i_invertMouse}) {
       vars->Unregister(v);
     }
-    SDL_Event message;
+    PlatformMessage message;
     while (PeekPlatformMessage(&message)) {}
   }
 
   // Frames of the main loop (messages, then the input update) until the condition holds.
   bool RunUntil(const std::function<bool()>& done, int frames = 400) {
     for (int i = 0; i < frames; ++i) {
-      SDL_Event message;
+      PlatformMessage message;
       while (PeekPlatformMessage(&message)) DispatchPlatformMessage(message);
       if (module.init) module.Update();
       if (done()) return true;

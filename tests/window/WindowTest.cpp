@@ -41,7 +41,7 @@ class RecordingInput final : public TesIInput {
 // each) run out.
 bool PumpUntil(const std::function<bool()>& done, int rounds = 400) {
   for (int i = 0; i < rounds; ++i) {
-    SDL_Event message;
+    PlatformMessage message;
     while (PeekPlatformMessage(&message)) DispatchPlatformMessage(message);
     if (done()) return true;
     SDL_Delay(5);
@@ -83,7 +83,7 @@ class WindowTest : public ::testing::Test {
   }
   void TearDown() override {
     input = nullptr;
-    SDL_Event message;
+    PlatformMessage message;
     while (PeekPlatformMessage(&message)) {}
   }
 
