@@ -104,3 +104,8 @@ extern const DirectInputLibrary* directInputLibrary;
 
 // The SDL implementation: available once SDL's video and events are running.
 extern const DirectInputLibrary sdlDirectInputLibrary;
+
+// The modifier and lock keys (KeyboardModifier bits, Platform/Keyboard.h) in effect when the
+// keyboard record with this sequence number was made; those in effect now for a record that no
+// device of the SDL implementation made.
+int KeyboardModifiersOfRecord(uint32_t sequence);

@@ -66,25 +66,50 @@ char Shifted(char c) {
   return at != nullptr && c != '\0' ? kShift[at - kPlain] : c;
 }
 
-int KeypadCharacter(SDL_Scancode sdl) {
-  switch (sdl) {
-    case SDL_SCANCODE_KP_0: return '0';
-    case SDL_SCANCODE_KP_1: return '1';
-    case SDL_SCANCODE_KP_2: return '2';
-    case SDL_SCANCODE_KP_3: return '3';
-    case SDL_SCANCODE_KP_4: return '4';
-    case SDL_SCANCODE_KP_5: return '5';
-    case SDL_SCANCODE_KP_6: return '6';
-    case SDL_SCANCODE_KP_7: return '7';
-    case SDL_SCANCODE_KP_8: return '8';
-    case SDL_SCANCODE_KP_9: return '9';
-    case SDL_SCANCODE_KP_PERIOD: return '.';
-    case SDL_SCANCODE_KP_MULTIPLY: return '*';
-    case SDL_SCANCODE_KP_MINUS: return '-';
-    case SDL_SCANCODE_KP_PLUS: return '+';
-    case SDL_SCANCODE_KP_DIVIDE: return '/';
-    default: return 0;
+struct KeypadKey {
+  SDL_Scancode sdl;
+  char character;
+  bool numLock;  // types its character only while Num Lock is on (and Shift is up)
+};
+
+const KeypadKey kKeypad[] = {
+    {SDL_SCANCODE_KP_0, '0', true},        {SDL_SCANCODE_KP_1, '1', true},
+    {SDL_SCANCODE_KP_2, '2', true},        {SDL_SCANCODE_KP_3, '3', true},
+    {SDL_SCANCODE_KP_4, '4', true},        {SDL_SCANCODE_KP_5, '5', true},
+    {SDL_SCANCODE_KP_6, '6', true},        {SDL_SCANCODE_KP_7, '7', true},
+    {SDL_SCANCODE_KP_8, '8', true},        {SDL_SCANCODE_KP_9, '9', true},
+    {SDL_SCANCODE_KP_PERIOD, '.', true},   {SDL_SCANCODE_KP_MULTIPLY, '*', false},
+    {SDL_SCANCODE_KP_MINUS, '-', false},   {SDL_SCANCODE_KP_PLUS, '+', false},
+    {SDL_SCANCODE_KP_DIVIDE, '/', false},
+};
+
+const KeypadKey* FindKeypadKey(SDL_Scancode sdl) {
+  for (const KeypadKey& key : kKeypad) {
+    if (key.sdl == sdl) return &key;
   }
+  return nullptr;
+}
+
+// The character of a key off the keypad: the layout's, with Shift and Caps Lock.
+int LayoutCharacter(SDL_Scancode sdl, int modifiers) {
+  SDL_Keycode key = SDL_GetKeyFromScancode(sdl);
+  if (key <= 0 || key > 127) return 0;
+  char c = static_cast<char>(key);
+  bool shift = (modifiers & KEYMOD_SHIFT) != 0;
+  if (c >= 'a' && c <= 'z') {
+    bool caps = (modifiers & KEYMOD_CAPS_LOCK) != 0;
+    return shift != caps ? c - 'a' + 'A' : c;
+  }
+  return shift ? Shifted(c) : c;
+}
+
+// With Control held a letter or one of @ [ \ ] ^ _ types its control code, the space bar a
+// space, and every other key nothing.
+int WithControl(int c) {
+  if (c == ' ') return c;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 1;
+  if (c >= '@' && c <= '_') return c - '@';
+  return 0;
 }
 
 }  // namespace
@@ -141,19 +166,31 @@ int VirtualKeyFromSdlButton(int sdlButton) {
   }
 }
 
-int TranslateScanCode(int scanCode, bool shift) {
+int ModifiersFromSdl(int sdlModifiers) {
+  int modifiers = 0;
+  if (sdlModifiers & KMOD_SHIFT) modifiers |= KEYMOD_SHIFT;
+  if (sdlModifiers & KMOD_CTRL) modifiers |= KEYMOD_CONTROL;
+  if (sdlModifiers & KMOD_ALT) modifiers |= KEYMOD_ALT;
+  if (sdlModifiers & KMOD_CAPS) modifiers |= KEYMOD_CAPS_LOCK;
+  if (sdlModifiers & KMOD_NUM) modifiers |= KEYMOD_NUM_LOCK;
+  return modifiers;
+}
+
+int GetKeyboardModifiers() { return ModifiersFromSdl(SDL_GetModState()); }
+
+int TranslateScanCode(int scanCode, int modifiers) {
   SDL_Scancode sdl = static_cast<SDL_Scancode>(SdlFromScanCode(scanCode));
   if (sdl == SDL_SCANCODE_UNKNOWN) return 0;
-  int keypad = KeypadCharacter(sdl);
-  if (keypad != 0) return keypad;
-  SDL_Keycode key = SDL_GetKeyFromScancode(sdl);
-  if (key <= 0 || key > 127) return 0;
-  char c = static_cast<char>(key);
-  if (c >= 'a' && c <= 'z') {
-    bool caps = (SDL_GetModState() & KMOD_CAPS) != 0;
-    return shift != caps ? c - 'a' + 'A' : c;
+  int c;
+  if (const KeypadKey* keypad = FindKeypadKey(sdl)) {
+    // The digit keys are cursor keys unless Num Lock is on, and Shift makes them cursor keys
+    // again.
+    bool digits = (modifiers & KEYMOD_NUM_LOCK) != 0 && (modifiers & KEYMOD_SHIFT) == 0;
+    c = !keypad->numLock || digits ? keypad->character : 0;
+  } else {
+    c = LayoutCharacter(sdl, modifiers);
   }
-  return shift ? Shifted(c) : c;
+  return (modifiers & KEYMOD_CONTROL) != 0 ? WithControl(c) : c;
 }
 
 bool GetCursorPos(int* x, int* y) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/DirectInput.h"
+#include "Platform/Keyboard.h"
 #include "Platform/SdlKeyCodes.h"
 
 namespace {
@@ -76,6 +77,23 @@ const ScanPair kScanPairs[] = {
 
 class SdlDevice;
 std::vector<SdlDevice*> liveDevices;
+
+// Sequence numbers are shared by all devices and never 0.
+uint32_t lastSequence = 0;
+
+uint32_t NextSequence() {
+  if (++lastSequence == 0) ++lastSequence;
+  return lastSequence;
+}
+
+// The modifier and lock keys at each recent keyboard record, by sequence number. It reaches
+// back further than the records that one update can find waiting.
+struct RecordModifiers {
+  uint32_t sequence;
+  int modifiers;
+};
+enum { MODIFIER_HISTORY = 8192 };
+RecordModifiers recordModifiers[MODIFIER_HISTORY];
 
 int EventWatch(void* userData, SDL_Event* event);
 
@@ -233,12 +251,14 @@ class SdlDevice final : public DirectInputDevice {
     }
   }
 
-  void Push(uint32_t offset, uint32_t data, uint32_t time) {
+  // False when the buffer is full and the record is lost.
+  bool Push(uint32_t offset, uint32_t data, uint32_t time) {
     if (records_.size() >= bufferSize_) {
       overflow_ = true;
-      return;
+      return false;
     }
-    records_.push_back(DiRecord{offset, data, time, ++sequence_});
+    records_.push_back(DiRecord{offset, data, time, NextSequence()});
+    return true;
   }
 
   // Motion of one axis joins the newest record of that axis while only motion follows it,
@@ -265,7 +285,11 @@ class SdlDevice final : public DirectInputDevice {
     if (scan == 0) return;
     uint8_t data = event.type == SDL_KEYDOWN ? 0x80 : 0;
     keys_[scan] = data;
-    Push(static_cast<uint32_t>(scan), data, event.key.timestamp);
+    if (Push(static_cast<uint32_t>(scan), data, event.key.timestamp)) {
+      uint32_t sequence = records_.back().sequence;
+      recordModifiers[sequence % MODIFIER_HISTORY] =
+          RecordModifiers{sequence, ModifiersFromSdl(event.key.keysym.mod)};
+    }
   }
 
   void OnMouseEvent(const SDL_Event& event) {
@@ -308,7 +332,6 @@ class SdlDevice final : public DirectInputDevice {
   bool acquired_ = false;
   bool lost_ = false;
   bool overflow_ = false;
-  uint32_t sequence_ = 0;
   std::deque<DiRecord> records_;
   uint8_t keys_[DI_KEYBOARD_STATE_SIZE] = {};
   DiMouseState mouse_ = {};
@@ -357,6 +380,11 @@ void UnloadSdlLibrary(void*) {}
 
 const DirectInputLibrary sdlDirectInputLibrary = {LoadSdlLibrary, GetSdlProc, UnloadSdlLibrary};
 const DirectInputLibrary* directInputLibrary = &sdlDirectInputLibrary;
+
+int KeyboardModifiersOfRecord(uint32_t sequence) {
+  const RecordModifiers& known = recordModifiers[sequence % MODIFIER_HISTORY];
+  return sequence != 0 && known.sequence == sequence ? known.modifiers : GetKeyboardModifiers();
+}
 
 int ScanCodeFromSdl(int sdlScancode) {
   for (const ScanPair& pair : kScanPairs) {

@@ -11,3 +11,6 @@ int SdlFromScanCode(int scanCode);
 // Virtual-key code of an SDL scancode or mouse button, 0 when it has none.
 int VirtualKeyFromSdl(int sdlScancode);
 int VirtualKeyFromSdlButton(int sdlButton);
+
+// KeyboardModifier bits (Platform/Keyboard.h) of an SDL modifier state.
+int ModifiersFromSdl(int sdlModifiers);

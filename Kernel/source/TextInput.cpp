@@ -6,9 +6,7 @@ namespace {
 
 enum {
   SCAN_BACKSPACE = 14,
-  SCAN_LSHIFT = 42,
   SCAN_GRAVE = 41,
-  SCAN_RSHIFT = 54,
   SCAN_HOME = 199,
   SCAN_LEFT = 203,
   SCAN_RIGHT = 205,
@@ -31,15 +29,15 @@ void TextInput::ReleaseKey(int scanCode) {
   if (scanCode >= 0 && scanCode < KEY_COUNT) keys[scanCode].down = false;
 }
 
-void TextInput::TranslateKey(uint32_t time, int scanCode, bool down) {
+void TextInput::TranslateKey(uint32_t time, int scanCode, bool down, int modifiers) {
   if (scanCode < 0 || scanCode >= KEY_COUNT) return;
   keys[scanCode].down = down;
   if (!down) return;
   keys[scanCode].time = time;
-  Edit(scanCode);
+  Edit(scanCode, modifiers);
 }
 
-void TextInput::Edit(int scanCode) {
+void TextInput::Edit(int scanCode, int modifiers) {
   switch (scanCode) {
     case SCAN_RIGHT:
       if (cursor < length) ++cursor;
@@ -71,8 +69,7 @@ void TextInput::Edit(int scanCode) {
     default:
       break;
   }
-  bool shift = keys[SCAN_LSHIFT].down || keys[SCAN_RSHIFT].down;
-  int c = translate != nullptr ? translate(scanCode, shift) : 0;
+  int c = translate != nullptr ? translate(scanCode, modifiers) : 0;
   if (c >= 32 && c <= 127) Insert(static_cast<char>(c));
 }
 
@@ -84,14 +81,14 @@ void TextInput::Insert(char c) {
   ++cursor;
 }
 
-void TextInput::RepeatKeys(uint32_t now, int firstDelay, int repeatRate) {
+void TextInput::RepeatKeys(uint32_t now, int firstDelay, int repeatRate, int modifiers) {
   for (int code = 0; code < KEY_COUNT; ++code) {
     KeySlot& slot = keys[code];
     if (!slot.down) continue;
     // Signed and wide: a key held for less than the first delay must not wrap into a repeat.
     int64_t held = static_cast<int32_t>(now - slot.time);
     if (held - firstDelay > repeatRate) {
-      TranslateKey(slot.time + static_cast<uint32_t>(repeatRate), code, true);
+      TranslateKey(slot.time + static_cast<uint32_t>(repeatRate), code, true, modifiers);
     }
   }
 }

@@ -13,18 +13,20 @@ class TextInput {
     uint32_t time;  // milliseconds: when it went down, then when it last repeated
   };
 
-  // The character a scan code types with the given shift state; 0 for none.
-  typedef int (*Translator)(int scanCode, bool shift);
+  // The character a scan code types with the given modifier and lock keys; below 32 or 0
+  // when it types no character that the line takes.
+  typedef int (*Translator)(int scanCode, int modifiers);
 
   explicit TextInput(Translator translate);
 
   void Clear();
-  void TranslateKey(uint32_t time, int scanCode, bool down);
+  // modifiers: the modifier and lock keys in effect when the key went down, for the translator.
+  void TranslateKey(uint32_t time, int scanCode, bool down, int modifiers);
   // A key that went up while no text was being typed.
   void ReleaseKey(int scanCode);
   // Types each held key again once it has been held for firstDelay + repeatRate
-  // milliseconds, then every repeatRate milliseconds.
-  void RepeatKeys(uint32_t now, int firstDelay, int repeatRate);
+  // milliseconds, then every repeatRate milliseconds, with the modifier and lock keys of now.
+  void RepeatKeys(uint32_t now, int firstDelay, int repeatRate, int modifiers);
 
   KeySlot keys[KEY_COUNT];
   char text[TEXT_SIZE];  // always terminated: at most MAX_LENGTH characters
@@ -32,7 +34,7 @@ class TextInput {
   int cursor;
 
  private:
-  void Edit(int scanCode);
+  void Edit(int scanCode, int modifiers);
   void Insert(char c);
 
   Translator translate;

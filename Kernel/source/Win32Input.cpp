@@ -297,7 +297,8 @@ void Win32Input::UpdateKeyboard() {
     int scan = static_cast<int>(record.offset);
     bool down = (record.data & 0x80) != 0;
     if (textMode) {
-      textInput.TranslateKey(record.timeStamp, scan, down);
+      textInput.TranslateKey(record.timeStamp, scan, down,
+                             KeyboardModifiersOfRecord(record.sequence));
     } else if (!down) {
       textInput.ReleaseKey(scan);
     }
@@ -370,7 +371,10 @@ void Win32Input::Update() {
   } else {
     UpdateCursor();
   }
-  if (textMode) textInput.RepeatKeys(GetTickCount(), i_firstDelay.intValue, i_repeatRate.intValue);
+  if (textMode) {
+    textInput.RepeatKeys(GetTickCount(), i_firstDelay.intValue, i_repeatRate.intValue,
+                         GetKeyboardModifiers());
+  }
 }
 
 int Win32Input::GetKey(int code) {

@@ -412,6 +412,32 @@ TEST_F(InputTest, CaptureMouseFollowsTheDisplayMode) {
   vars->Unregister(&fullscreen);
 }
 
+// The translation the text line uses, on the display's (US) layout.
+TEST(KeyTranslation, ModifierAndLockKeys) {
+  ASSERT_TRUE(PlatformVideoInit()) << "no X display";
+  enum { SHIFT = KEYMOD_SHIFT, CTRL = KEYMOD_CONTROL, CAPS = KEYMOD_CAPS_LOCK,
+         NUM = KEYMOD_NUM_LOCK };
+  struct Case {
+    int scan;
+    int modifiers;
+    int character;
+  };
+  const Case cases[] = {
+      {30, 0, 'a'},           {30, SHIFT, 'A'},      {30, CAPS, 'A'},
+      {30, CAPS | SHIFT, 'a'}, {3, SHIFT, '@'},      {40, SHIFT, '"'},
+      {30, CTRL, 1},          {44, CTRL | SHIFT, 26}, {26, CTRL, 27},
+      {3, CTRL | SHIFT, 0},   {3, CTRL, 0},          {57, CTRL, ' '},
+      {71, 0, 0},             {71, NUM, '7'},        {71, NUM | SHIFT, 0},
+      {83, NUM, '.'},         {83, 0, 0},            {55, 0, '*'},
+      {78, SHIFT, '+'},       {181, 0, '/'},         {55, CTRL, 0},
+      {28, 0, '\r'},          {59, 0, 0},            {255, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TranslateScanCode(c.scan, c.modifiers), c.character)
+        << c.scan << " with " << c.modifiers;
+  }
+}
+
 TEST(KeyNames, NamesAndCodes) {
   Win32Input module;
   struct Named {

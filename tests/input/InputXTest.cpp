@@ -134,6 +134,47 @@ TEST_F(InputXTest, TypedTextFollowsShiftAndTheEditingKeys) {
   EXPECT_EQ(module.GetTextCursor(), 3);
 }
 
+// Each key types with the modifier and lock keys as they were when it went down, including
+// keys held before text mode began. The keys of a case mostly arrive within one update.
+TEST_F(InputXTest, TypedTextFollowsTheModifierAndLockKeys) {
+  struct Case {
+    const char* name;
+    const char* heldBefore;  // held down before text mode is switched on
+    const char* keys;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"shift held before text mode", "shift", "h i", "HI"},
+      {"control gives control codes", "", "ctrl+a b ctrl+shift+c ctrl+space", "b "},
+      {"each key its own modifiers", "", "a shift+a ctrl+a a", "aAa"},
+      {"caps lock", "", "Caps_Lock a shift+b Caps_Lock c", "Abc"},
+      // The keypad's keys by their names without Num Lock: xdotool itself presses Num Lock
+      // to reach names such as KP_7.
+      {"num lock", "", "KP_Home Num_Lock KP_Home KP_Delete KP_Multiply shift+KP_Up Num_Lock "
+       "KP_Home KP_Add", "7.*+"},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    module.SetTextMode(false);
+    module.ClearText();
+    received.clear();
+    if (*c.heldBefore != '\0') {
+      Xdo(std::string("keydown --window ") + xid + " " + c.heldBefore);
+      ASSERT_TRUE(RunUntil([&] { return !received.empty(); }));
+    }
+    module.SetTextMode(true);
+    // F12 types nothing; its release marks the end of the case.
+    Xdo("key --window " + xid + " " + c.keys + " F12");
+    const std::pair<int, int> f12Up(UP, 88);
+    EXPECT_TRUE(RunUntil([&] { return !Keys().empty() && Keys().back() == f12Up; }));
+    if (*c.heldBefore != '\0') Xdo(std::string("keyup --window ") + xid + " " + c.heldBefore);
+    EXPECT_STREQ(module.GetText(), c.text);
+  }
+  RunUntil([] { return false; }, 5);
+  EXPECT_EQ(GetKeyboardModifiers() & (KEYMOD_SHIFT | KEYMOD_CAPS_LOCK | KEYMOD_NUM_LOCK), 0);
+}
+
 TEST_F(InputXTest, MouseMotionButtonsAndWheel) {
   Start();
   Xdo("mousemove_relative -- 5 7");

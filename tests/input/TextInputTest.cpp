@@ -5,23 +5,24 @@
 #include <string>
 
 #include "Kernel/source/TextInput.h"
+#include "Platform/Keyboard.h"
 
 namespace {
 
-enum { A = 30, B = 48, C = 46, SHIFT = 42, BACKSPACE = 14, DEL = 211, HOME = 199, END = 207,
+enum { A = 30, B = 48, C = 46, BACKSPACE = 14, DEL = 211, HOME = 199, END = 207,
        LEFT = 203, RIGHT = 205, GRAVE = 41, ENTER = 28 };
 
-int Letters(int scan, bool shift) {
+int Letters(int scan, int modifiers) {
   char c = scan == A ? 'a' : scan == B ? 'b' : scan == C ? 'c' : 0;
   if (scan == ENTER) return '\r';
-  return c != 0 && shift ? c - 'a' + 'A' : c;
+  return c != 0 && (modifiers & KEYMOD_SHIFT) ? c - 'a' + 'A' : c;
 }
 
 class TextInputTest : public ::testing::Test {
  protected:
-  void Tap(int scan) {
-    text.TranslateKey(time, scan, true);
-    text.TranslateKey(time, scan, false);
+  void Tap(int scan, int modifiers = 0) {
+    text.TranslateKey(time, scan, true, modifiers);
+    text.TranslateKey(time, scan, false, modifiers);
     time += 10;
   }
   void Type(const char* keys) {
@@ -60,12 +61,10 @@ TEST_F(TextInputTest, CursorKeysStayWithinTheLine) {
   }
 }
 
-TEST_F(TextInputTest, InsertsAtTheCursorWithShift) {
+TEST_F(TextInputTest, InsertsAtTheCursorWithTheKeysModifiers) {
   Type("ac");
   Tap(LEFT);
-  text.TranslateKey(time, SHIFT, true);
-  Tap(B);
-  text.TranslateKey(time, SHIFT, false);
+  Tap(B, KEYMOD_SHIFT);
   Tap(B);
   EXPECT_STREQ(text.text, "aBbc");
   EXPECT_EQ(text.cursor, 3);
@@ -88,7 +87,7 @@ TEST_F(TextInputTest, FullLineStaysTerminatedAndEditable) {
 }
 
 TEST_F(TextInputTest, HeldKeyRepeatsAfterTheFirstDelayThenAtTheRate) {
-  text.TranslateKey(1000, A, true);
+  text.TranslateKey(1000, A, true, 0);
   struct Step {
     uint32_t now;
     size_t length;
@@ -96,11 +95,11 @@ TEST_F(TextInputTest, HeldKeyRepeatsAfterTheFirstDelayThenAtTheRate) {
   const Step steps[] = {{1100, 1}, {1250, 1}, {1251, 2}, {1251, 2}, {1300, 2},
                         {1301, 3}, {1351, 4}, {9000, 5}};
   for (const Step& step : steps) {
-    text.RepeatKeys(step.now, 200, 50);
+    text.RepeatKeys(step.now, 200, 50, 0);
     EXPECT_EQ(strlen(text.text), step.length) << step.now;
   }
-  text.TranslateKey(9000, A, false);
-  text.RepeatKeys(20000, 200, 50);
+  text.TranslateKey(9000, A, false, 0);
+  text.RepeatKeys(20000, 200, 50, 0);
   EXPECT_EQ(strlen(text.text), 5u);
 }
 
@@ -110,21 +109,29 @@ TEST_F(TextInputTest, RepeatDoesNotFireEarlyAroundTheWrap) {
   const uint32_t now[] = {0x00000010u, 4990};
   for (int i = 0; i < 2; ++i) {
     text.Clear();
-    text.TranslateKey(downAt[i], A, true);
-    text.RepeatKeys(now[i], 200, 50);
+    text.TranslateKey(downAt[i], A, true, 0);
+    text.RepeatKeys(now[i], 200, 50, 0);
     EXPECT_STREQ(text.text, "a") << i;
   }
   text.Clear();
-  text.TranslateKey(0xFFFFFFF0u, A, true);
-  text.RepeatKeys(0xFFFFFFF0u + 251u, 200, 50);
+  text.TranslateKey(0xFFFFFFF0u, A, true, 0);
+  text.RepeatKeys(0xFFFFFFF0u + 251u, 200, 50, 0);
   EXPECT_STREQ(text.text, "aa");
 }
 
 TEST_F(TextInputTest, ReleasedKeyStopsRepeating) {
-  text.TranslateKey(1000, A, true);
+  text.TranslateKey(1000, A, true, 0);
   text.ReleaseKey(A);
-  text.RepeatKeys(5000, 200, 50);
+  text.RepeatKeys(5000, 200, 50, 0);
   EXPECT_STREQ(text.text, "a");
+}
+
+// A repeat types with the modifier keys of its own time, not those of the first press.
+TEST_F(TextInputTest, RepeatTypesWithTheModifiersOfNow) {
+  text.TranslateKey(1000, A, true, 0);
+  text.RepeatKeys(1251, 200, 50, KEYMOD_SHIFT);
+  text.RepeatKeys(1301, 200, 50, 0);
+  EXPECT_STREQ(text.text, "aAa");
 }
 
 }  // namespace
