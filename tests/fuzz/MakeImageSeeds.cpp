@@ -27,14 +27,14 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
 
   Write(dir + "/stored24.tga", SolidTga(4, 3, 10, 20, 30));
-  TgaSpec top;
+  TgaLayout top;
   top.idLength = 3;
   top.descriptor = 0x28;
   top.bitsPerPixel = 32;
   top.width = 2;
   top.height = 2;
   Write(dir + "/stored32-id-top.tga", TgaFile(top, Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})));
-  TgaSpec rle;
+  TgaLayout rle;
   rle.imageType = 10;
   rle.width = 5;
   rle.height = 2;

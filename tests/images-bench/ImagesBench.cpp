@@ -63,16 +63,16 @@ std::vector<uint8_t> Picture(int seed) {
 }
 
 std::string TgaOf(const std::vector<uint8_t>& rgb) {
-  TgaSpec spec;
-  spec.width = kSide;
-  spec.height = kSide;
+  TgaLayout layout;
+  layout.width = kSide;
+  layout.height = kSide;
   std::string body(rgb.size(), '\0');
   for (size_t i = 0; i < rgb.size(); i += 3) {
     body[i] = static_cast<char>(rgb[i + 2]);
     body[i + 1] = static_cast<char>(rgb[i + 1]);
     body[i + 2] = static_cast<char>(rgb[i]);
   }
-  return TgaFile(spec, body);
+  return TgaFile(layout, body);
 }
 
 void AddFiles() {

@@ -34,18 +34,18 @@ class Decoded {
   const char* why;
 };
 
-TgaSpec Spec(uint8_t type, uint16_t width, uint16_t height, uint8_t bits = 24) {
-  TgaSpec spec;
-  spec.imageType = type;
-  spec.width = width;
-  spec.height = height;
-  spec.bitsPerPixel = bits;
-  return spec;
+TgaLayout Layout(uint8_t type, uint16_t width, uint16_t height, uint8_t bits = 24) {
+  TgaLayout layout;
+  layout.imageType = type;
+  layout.width = width;
+  layout.height = height;
+  layout.bitsPerPixel = bits;
+  return layout;
 }
 
 TEST(TgaReader, StoredRowsComeOutTopFirstAsRedGreenBlue) {
   // Stored bottom row first: the file's first row is the image's last.
-  Decoded tga(ReadTga, TgaFile(Spec(2, 2, 2), Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})));
+  Decoded tga(ReadTga, TgaFile(Layout(2, 2, 2), Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})));
   ASSERT_EQ(tga.why, nullptr);
   EXPECT_EQ(tga.image.width, 2);
   EXPECT_EQ(tga.image.height, 2);
@@ -54,17 +54,17 @@ TEST(TgaReader, StoredRowsComeOutTopFirstAsRedGreenBlue) {
 }
 
 TEST(TgaReader, ThirtyTwoBitPixelsKeepTheirAlpha) {
-  Decoded tga(ReadTga, TgaFile(Spec(2, 1, 1, 32), Bytes({10, 20, 30, 40})));
+  Decoded tga(ReadTga, TgaFile(Layout(2, 1, 1, 32), Bytes({10, 20, 30, 40})));
   ASSERT_EQ(tga.why, nullptr);
   EXPECT_EQ(tga.image.bytesPerPixel, 4);
   EXPECT_EQ(tga.Pixels(), Bytes({30, 20, 10, 40}));
 }
 
 TEST(TgaReader, AnImageIdIsSkippedAndTopFirstFilesKeepTheirRowOrder) {
-  TgaSpec spec = Spec(2, 1, 2);
-  spec.idLength = 5;
-  spec.descriptor = 0x20;
-  Decoded tga(ReadTga, TgaFile(spec, Bytes({1, 2, 3, 4, 5, 6})));
+  TgaLayout layout = Layout(2, 1, 2);
+  layout.idLength = 5;
+  layout.descriptor = 0x20;
+  Decoded tga(ReadTga, TgaFile(layout, Bytes({1, 2, 3, 4, 5, 6})));
   ASSERT_EQ(tga.why, nullptr);
   EXPECT_EQ(tga.Pixels(), Bytes({3, 2, 1, 6, 5, 4}));
 }
@@ -73,7 +73,7 @@ TEST(TgaReader, RunLengthPacketsRunOnAcrossRowsAndStopWhenTheImageIsFull) {
   // 3 x 2: a run of 4 crosses from the file's first row into its second, a raw packet of 3
   // holds one pixel more than the image has room for.
   const std::string packets = Bytes({0x83, 1, 2, 3, 0x02, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-  Decoded tga(ReadTga, TgaFile(Spec(10, 3, 2), packets));
+  Decoded tga(ReadTga, TgaFile(Layout(10, 3, 2), packets));
   ASSERT_EQ(tga.why, nullptr);
   EXPECT_EQ(tga.Pixels(), Bytes({3, 2, 1, 6, 5, 4, 9, 8, 7,  // image row 0: the file's second row
                                  3, 2, 1, 3, 2, 1, 3, 2, 1}));
@@ -152,27 +152,27 @@ struct CorruptRow {
 
 TEST(ImageReaders, CorruptFilesAreRefusedWithTheirReasonAndNoPixels) {
   const std::string six = Bytes({1, 2, 3, 4, 5, 6});
-  TgaSpec withLongId = Spec(2, 1, 1);
+  TgaLayout withLongId = Layout(2, 1, 1);
   withLongId.idLength = 200;
-  TgaSpec mapped = Spec(1, 1, 1);
+  TgaLayout mapped = Layout(1, 1, 1);
   mapped.colorMapType = 1;
   const CorruptRow rows[] = {
-      {"tga shorter than its header", ReadTga, TgaFile(Spec(2, 1, 1), "").substr(0, 17), "shorter than a TGA header"},
-      {"tga width 0", ReadTga, TgaFile(Spec(2, 0, 2), six), "no pixels"},
-      {"tga height 0", ReadTga, TgaFile(Spec(2, 2, 0), six), "no pixels"},
-      {"tga pixels one byte short", ReadTga, TgaFile(Spec(2, 2, 1), Bytes({1, 2, 3, 4, 5})), "pixel data ends"},
-      {"tga of 65535 x 65535 pixels", ReadTga, TgaFile(Spec(2, 65535, 65535), six), "larger than 8192"},
+      {"tga shorter than its header", ReadTga, TgaFile(Layout(2, 1, 1), "").substr(0, 17), "shorter than a TGA header"},
+      {"tga width 0", ReadTga, TgaFile(Layout(2, 0, 2), six), "no pixels"},
+      {"tga height 0", ReadTga, TgaFile(Layout(2, 2, 0), six), "no pixels"},
+      {"tga pixels one byte short", ReadTga, TgaFile(Layout(2, 2, 1), Bytes({1, 2, 3, 4, 5})), "pixel data ends"},
+      {"tga of 65535 x 65535 pixels", ReadTga, TgaFile(Layout(2, 65535, 65535), six), "larger than 8192"},
       {"tga image id past the end", ReadTga, TgaFile(withLongId, "").substr(0, 40), "image id runs past"},
       {"tga colour-mapped", ReadTga, TgaFile(mapped, six), "colour-mapped"},
-      {"tga grey (type 3)", ReadTga, TgaFile(Spec(3, 1, 1, 8), six), "only true-colour"},
-      {"tga unknown type 77", ReadTga, TgaFile(Spec(77, 1, 1), six), "only true-colour"},
-      {"tga 16 bits", ReadTga, TgaFile(Spec(2, 1, 1, 16), six), "24- and 32-bit"},
-      {"rle without packets", ReadTga, TgaFile(Spec(10, 1, 1), ""), "too short"},
-      {"rle ends after a packet", ReadTga, TgaFile(Spec(10, 2, 1), Bytes({0x00, 1, 2, 3})), "data ends before"},
-      {"rle run without its pixel", ReadTga, TgaFile(Spec(10, 2, 1), Bytes({0x00, 1, 2, 3, 0x80, 1, 2})),
+      {"tga grey (type 3)", ReadTga, TgaFile(Layout(3, 1, 1, 8), six), "only true-colour"},
+      {"tga unknown type 77", ReadTga, TgaFile(Layout(77, 1, 1), six), "only true-colour"},
+      {"tga 16 bits", ReadTga, TgaFile(Layout(2, 1, 1, 16), six), "24- and 32-bit"},
+      {"rle without packets", ReadTga, TgaFile(Layout(10, 1, 1), ""), "too short"},
+      {"rle ends after a packet", ReadTga, TgaFile(Layout(10, 2, 1), Bytes({0x00, 1, 2, 3})), "data ends before"},
+      {"rle run without its pixel", ReadTga, TgaFile(Layout(10, 2, 1), Bytes({0x00, 1, 2, 3, 0x80, 1, 2})),
        "ends inside its pixel"},
-      {"rle raw packet short", ReadTga, TgaFile(Spec(10, 2, 1), Bytes({0x01, 1, 2, 3, 4, 5})), "ends before its pixels"},
-      {"rle claiming more than packets can hold", ReadTga, TgaFile(Spec(10, 8192, 8192), Bytes({0xFF, 1, 2, 3})),
+      {"rle raw packet short", ReadTga, TgaFile(Layout(10, 2, 1), Bytes({0x01, 1, 2, 3, 4, 5})), "ends before its pixels"},
+      {"rle claiming more than packets can hold", ReadTga, TgaFile(Layout(10, 8192, 8192), Bytes({0xFF, 1, 2, 3})),
        "too short"},
       {"wal shorter than its header", ReadWal, WalFile(4, 4, "").substr(0, 99), "shorter than a WAL header"},
       {"wal width 0", ReadWal, WalFile(0, 4, six), "no pixels"},

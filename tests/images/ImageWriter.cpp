@@ -11,25 +11,25 @@ std::string Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-std::string TgaFile(const TgaSpec& spec, const std::string& body) {
+std::string TgaFile(const TgaLayout& layout, const std::string& body) {
   std::string file(18, '\0');
-  file[0] = static_cast<char>(spec.idLength);
-  file[1] = static_cast<char>(spec.colorMapType);
-  file[2] = static_cast<char>(spec.imageType);
-  file[12] = static_cast<char>(spec.width & 0xFF);
-  file[13] = static_cast<char>(spec.width >> 8);
-  file[14] = static_cast<char>(spec.height & 0xFF);
-  file[15] = static_cast<char>(spec.height >> 8);
-  file[16] = static_cast<char>(spec.bitsPerPixel);
-  file[17] = static_cast<char>(spec.descriptor);
-  file.append(spec.idLength, 'i');
+  file[0] = static_cast<char>(layout.idLength);
+  file[1] = static_cast<char>(layout.colorMapType);
+  file[2] = static_cast<char>(layout.imageType);
+  file[12] = static_cast<char>(layout.width & 0xFF);
+  file[13] = static_cast<char>(layout.width >> 8);
+  file[14] = static_cast<char>(layout.height & 0xFF);
+  file[15] = static_cast<char>(layout.height >> 8);
+  file[16] = static_cast<char>(layout.bitsPerPixel);
+  file[17] = static_cast<char>(layout.descriptor);
+  file.append(layout.idLength, 'i');
   return file + body;
 }
 
 std::string SolidTga(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-  TgaSpec spec;
-  spec.width = static_cast<uint16_t>(width);
-  spec.height = static_cast<uint16_t>(height);
+  TgaLayout layout;
+  layout.width = static_cast<uint16_t>(width);
+  layout.height = static_cast<uint16_t>(height);
   std::string body;
   body.reserve(static_cast<size_t>(width) * height * 3);
   for (int i = 0; i < width * height; ++i) {
@@ -37,7 +37,7 @@ std::string SolidTga(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
     body.push_back(static_cast<char>(g));
     body.push_back(static_cast<char>(r));
   }
-  return TgaFile(spec, body);
+  return TgaFile(layout, body);
 }
 
 std::string WalFile(uint32_t width, uint32_t height, const std::string& indexes) {

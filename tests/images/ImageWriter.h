@@ -6,7 +6,7 @@
 
 // Builders of small image files for the image tests, the benchmark and the fuzz seeds.
 
-struct TgaSpec {
+struct TgaLayout {
   uint8_t idLength = 0;
   uint8_t colorMapType = 0;
   uint8_t imageType = 2;
@@ -17,7 +17,7 @@ struct TgaSpec {
 };
 
 // The 18-byte header, then idLength bytes of image id, then body as it stands.
-std::string TgaFile(const TgaSpec& spec, const std::string& body);
+std::string TgaFile(const TgaLayout& layout, const std::string& body);
 
 // An uncompressed 24-bit TGA of width x height pixels of one colour (r, g, b).
 std::string SolidTga(int width, int height, uint8_t r, uint8_t g, uint8_t b);

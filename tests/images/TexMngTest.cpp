@@ -100,7 +100,7 @@ TEST_F(TexMngTest, EachFormatIsTriedInTurn) {
 }
 
 TEST_F(TexMngTest, MissingAndBrokenImagesGetTheDefaultAndAreTriedAgain) {
-  files.files["bad.tga"] = TgaFile(TgaSpec{0, 0, 2, 1, 1, 8, 0}, Bytes({1}));
+  files.files["bad.tga"] = TgaFile(TgaLayout{0, 0, 2, 1, 1, 8, 0}, Bytes({1}));
   files.files["good.tga"] = SolidTga(1, 1, 1, 2, 3);
   TexDesc* missing = tex.Load("missing", 0);
   TexDesc* bad = tex.Load("bad", 0);
