@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "Common/TesICmdSystem.h"
@@ -10,6 +11,7 @@
 #include "Common/TesIRender.h"
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
+#include "Common/TesIVirtualMachine.h"
 #include "Kernel/source/Kernel.h"
 #include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeFileSystem.h"
@@ -99,6 +101,7 @@ TEST_F(KernelTest, CreatesAndReleasesTheModulesInStartUpOrder) {
       {TES_MODULE_VARSYSTEM, 1, [] { return vars; }},
       {TES_MODULE_OUTPUTDEV, 1, [] { return out; }},
       {TES_MODULE_CMDSYSTEM, 1, [] { return cmds; }},
+      {TES_MODULE_VM, 1, [] { return vm; }},
       {TES_MODULE_TIMER, 1, [] { return timer; }},
   };
   for (Row& row : rows) {
@@ -108,7 +111,7 @@ TEST_F(KernelTest, CreatesAndReleasesTheModulesInStartUpOrder) {
     EXPECT_EQ(made->GetType(), row.type);
     EXPECT_EQ(made->GetVersion(), row.version);
   }
-  for (int i = 4; i >= 0; --i) {
+  for (int i = static_cast<int>(std::size(rows)) - 1; i >= 0; --i) {
     kernel.Release(rows[i].global());
     EXPECT_EQ(rows[i].global(), nullptr) << rows[i].type;
   }
@@ -165,6 +168,13 @@ struct DeathCase {
 
 void PrintTo(const DeathCase& c, std::ostream* os) { *os << c.label; }
 
+// Stands in for a module of any type where the kernel only looks at its global.
+char placeholder;
+template <class T>
+void Leave(T*& global) {
+  global = reinterpret_cast<T*>(&placeholder);
+}
+
 void FileSystem(Kernel& k) { k.Create(TES_MODULE_FILESYSTEM, 1); }
 void Variables(Kernel& k) {
   FileSystem(k);
@@ -192,6 +202,8 @@ const DeathCase kCreateCases[] = {
      Fatal("Invalid Command System version.")},
     {"TimerVersion2", [](Kernel& k) { Output(k); k.Create(TES_MODULE_TIMER, 2); },
      Fatal("Invalid Timer version.")},
+    {"ScriptHostVersion2", [](Kernel& k) { Output(k); k.Create(TES_MODULE_VM, 2); },
+     Fatal("Invalid Virtual Machine version.")},
     {"RenderVersion3", [](Kernel& k) { Timer(k); k.Create(TES_MODULE_RENDER, 3); },
      Fatal("Invalid Render version\n")},
     {"Kernel", [](Kernel& k) { k.Create(TES_MODULE_KERNEL, 1); },
@@ -211,6 +223,8 @@ const DeathCase kCreateCases[] = {
     {"CmdSystemBeforeOutputDev", [](Kernel& k) { Variables(k); k.Create(TES_MODULE_CMDSYSTEM, 1); },
      Assertion("out!=NULL")},
     {"TimerWithoutOutputDev", [](Kernel& k) { k.Create(TES_MODULE_TIMER, 1); },
+     Assertion("out!=NULL")},
+    {"ScriptHostWithoutOutputDev", [](Kernel& k) { Variables(k); k.Create(TES_MODULE_VM, 1); },
      Assertion("out!=NULL")},
     {"RenderWithoutTimer", [](Kernel& k) { Output(k); k.Create(TES_MODULE_RENDER, 2); },
      Assertion("timer!=NULL")},
@@ -281,13 +295,6 @@ auto CaseName = [](const testing::TestParamInfo<DeathCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Create, KernelDeath, testing::ValuesIn(kCreateCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Release, KernelDeath, testing::ValuesIn(kReleaseCases), CaseName);
-
-// Stands in for a module of any type at Shutdown, which only looks at the globals.
-char placeholder;
-template <class T>
-void Leave(T*& global) {
-  global = reinterpret_cast<T*>(&placeholder);
-}
 
 const DeathCase kShutdownCases[] = {
     {"FileSystemLeft", [](Kernel& k) { Leave(fsys); k.Shutdown(); }, Assertion("fsys==NULL")},
@@ -367,5 +374,108 @@ TEST_P(KernelRenderDeath, EndsTheProgramWithItsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, KernelRenderDeath, testing::ValuesIn(kRenderCases), CaseName);
+
+// A module of a layer above the kernel, handed in by its row as the program shell does: it
+// needs the renderer, and is freed only when it says it is of version 1.
+FakeModule fakeEngine(TES_MODULE_ENGINE, 1);
+int fakeEnginesDeleted;
+
+TesIModule* CreateFakeEngine(Kernel&, int version) {
+  if (version != 1) return nullptr;
+  Leave(engine);
+  return &fakeEngine;
+}
+
+void DeleteFakeEngine(FakeModule*) { ++fakeEnginesDeleted; }
+
+const ModuleRow kFakeEngineRow = {
+    TES_MODULE_ENGINE,
+    {TES_MODULE_RENDER, TES_MODULE_TIMER, TES_MODULE_OUTPUTDEV, TES_MODULE_VARSYSTEM},
+    CreateFakeEngine, "Invalid Engine version.", {TES_MODULE_GAME}, DeleteVersion1<DeleteFakeEngine>};
+
+TEST_F(KernelTest, AddedRowBuildsAndReleasesItsModule) {
+  StartRendererPrerequisites(1);
+  kernel.LoadRender("kernel_render_good");
+  kernel.AddModule(kFakeEngineRow);
+  fakeEnginesDeleted = 0;
+
+  EXPECT_EQ(kernel.Create(TES_MODULE_ENGINE, 1), &fakeEngine);
+  EXPECT_NE(engine, nullptr);
+  kernel.Release(&fakeEngine);
+  EXPECT_EQ(engine, nullptr);
+  EXPECT_EQ(fakeEnginesDeleted, 1);
+}
+
+// The engine's prerequisites, with a stand-in renderer.
+void Engine(Kernel& k) {
+  Timer(k);
+  Leave(render);
+  k.AddModule(kFakeEngineRow);
+}
+
+const DeathCase kAddedRowCases[] = {
+    {"CreateWithoutRenderer",
+     [](Kernel& k) {
+       Timer(k);
+       k.AddModule(kFakeEngineRow);
+       k.Create(TES_MODULE_ENGINE, 1);
+     },
+     Assertion("render!=NULL")},
+    {"CreateOfAVersionItLacks", [](Kernel& k) { Engine(k); k.Create(TES_MODULE_ENGINE, 2); },
+     Fatal("Invalid Engine version.")},
+    {"ReleaseOfAnotherVersion",
+     [](Kernel& k) {
+       Engine(k);
+       k.Create(TES_MODULE_ENGINE, 1);
+       FakeModule newer(TES_MODULE_ENGINE, 2);
+       k.Release(&newer);
+     },
+     Fatal("Bad version.")},
+    {"ReleaseBeforeTheGame",
+     [](Kernel& k) {
+       Engine(k);
+       k.Create(TES_MODULE_ENGINE, 1);
+       Leave(game);
+       k.Release(&fakeEngine);
+     },
+     Assertion("game==NULL")},
+    {"RendererBeforeTheEngine",
+     [](Kernel& k) {
+       Engine(k);
+       k.Create(TES_MODULE_ENGINE, 1);
+       FakeModule renderer(TES_MODULE_RENDER, 3);
+       k.Release(&renderer);
+     },
+     Assertion("engine==NULL")},
+    {"FileSystemBeforeTheGame",
+     [](Kernel& k) {
+       FileSystem(k);
+       Leave(game);
+       k.Release(fsys);
+     },
+     Assertion("game==NULL")},
+    {"SecondRowOfAType",
+     [](Kernel& k) {
+       ModuleRow timerRow = kFakeEngineRow;
+       timerRow.type = TES_MODULE_TIMER;
+       k.AddModule(timerRow);
+     },
+     HasSubstr("*** Assertion failed: rows[row.type] == nullptr")},
+};
+
+INSTANTIATE_TEST_SUITE_P(AddedRow, KernelDeath, testing::ValuesIn(kAddedRowCases), CaseName);
+
+// Until the program shell hands their rows in, the layers above the kernel are unknown.
+class KernelWithoutRow : public KernelTest, public testing::WithParamInterface<int> {};
+
+TEST_P(KernelWithoutRow, IsAnUnknownModule) {
+  int type = GetParam();
+  EXPECT_DEATH(kernel.Create(type, 1), Fatal("Unknown module."));
+  FakeModule module(type, 1);
+  EXPECT_DEATH(kernel.Release(&module), Fatal("Unknown module."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, KernelWithoutRow,
+                         testing::Values(TES_MODULE_SOUND, TES_MODULE_ENGINE, TES_MODULE_GAME));
 
 }  // namespace
