@@ -7,40 +7,48 @@
 
 namespace {
 
+struct FileText {
+  const char* path;  // relative to the temporary folder; null for none
+  const char* content;
+};
+
 struct LookupCase {
   const char* label;
-  std::vector<std::pair<std::string, std::string>> files;  // relative to the temporary folder
-  std::vector<std::string> dirs;
+  FileText files[2];
+  const char* dir;  // a folder to make, or null
   const char* name;
   const char* expected;
+};
+
+const LookupCase kLookupCases[] = {
+    {"baseq3_before_base", {{"baseq3/a.txt", "new"}, {"base/a.txt", "old"}}, nullptr, "a.txt", "new"},
+    {"base_alone", {{"base/maps/a.bsp", "map"}}, nullptr, "maps/a.bsp", "map"},
+    {"empty_file_ends_the_lookup", {{"baseq3/a.txt", ""}, {"base/a.txt", "old"}}, nullptr, "a.txt", "<null>"},
+    {"directory_is_no_file", {{"base/maps", "file"}}, "baseq3/maps", "maps", "file"},
+    {"case_folded", {{"base/PROCS/main.LUA", "boot"}}, nullptr, "Procs/Main.lua", "boot"},
+    {"backslashes", {{"base/maps/a.bsp", "map"}}, nullptr, "maps\\a.bsp", "map"},
+    {"missing", {{"base/a.txt", "x"}}, nullptr, "b.txt", "<null>"},
+    {"parent_refused", {{"secret", "s"}}, nullptr, "../secret", "<null>"},
+    {"parent_backslash_refused", {{"secret", "s"}}, nullptr, "..\\secret", "<null>"},
+    {"inner_parent_refused", {{"secret", "s"}, {"base/maps/x", "x"}}, nullptr, "maps/../../secret", "<null>"},
+    {"absolute_refused", {{"base/etc/x", "x"}}, nullptr, "/etc/x", "<null>"},
+    {"drive_refused", {{"base/x", "x"}}, nullptr, "c:x", "<null>"},
+    {"dot_names_allowed", {{"base/maps/..a", "dots"}}, nullptr, "maps/..a", "dots"},
 };
 
 class LookupTest : public FileSystemTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(LookupTest, FindsThePlainFileOfTheFirstSearchDirectory) {
   const LookupCase& c = GetParam();
-  for (const auto& [path, content] : c.files) Put(path, content);
-  for (const std::string& dir : c.dirs) MakeDir(dir);
+  for (const FileText& file : c.files) {
+    if (file.path != nullptr) Put(file.path, file.content);
+  }
+  if (c.dir != nullptr) MakeDir(c.dir);
   EXPECT_EQ(Read(c.name), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, LookupTest,
-    ::testing::Values(
-        LookupCase{"baseq3_before_base", {{"baseq3/a.txt", "new"}, {"base/a.txt", "old"}}, {}, "a.txt", "new"},
-        LookupCase{"base_alone", {{"base/maps/a.bsp", "map"}}, {}, "maps/a.bsp", "map"},
-        LookupCase{"empty_file_ends_the_lookup", {{"baseq3/a.txt", ""}, {"base/a.txt", "old"}}, {}, "a.txt", "<null>"},
-        LookupCase{"directory_is_no_file", {{"base/maps", "file"}}, {"baseq3/maps"}, "maps", "file"},
-        LookupCase{"case_folded", {{"base/PROCS/main.LUA", "boot"}}, {}, "Procs/Main.lua", "boot"},
-        LookupCase{"backslashes", {{"base/maps/a.bsp", "map"}}, {}, "maps\\a.bsp", "map"},
-        LookupCase{"missing", {{"base/a.txt", "x"}}, {}, "b.txt", "<null>"},
-        LookupCase{"parent_refused", {{"secret", "s"}}, {}, "../secret", "<null>"},
-        LookupCase{"parent_backslash_refused", {{"secret", "s"}}, {}, "..\\secret", "<null>"},
-        LookupCase{"inner_parent_refused", {{"secret", "s"}, {"base/maps/x", "x"}}, {}, "maps/../../secret", "<null>"},
-        LookupCase{"absolute_refused", {{"base/etc/x", "x"}}, {}, "/etc/x", "<null>"},
-        LookupCase{"drive_refused", {{"base/x", "x"}}, {}, "c:x", "<null>"},
-        LookupCase{"dot_names_allowed", {{"base/maps/..a", "dots"}}, {}, "maps/..a", "dots"}),
-    [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Files, LookupTest, ::testing::ValuesIn(kLookupCases),
+                         [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.label); });
 
 TEST_F(FileSystemTest, ReadsFilesBelowALongCurrentDirectoryAndFoldsSearchDirectoryCase) {
   // A composed path longer than the record's 255-character path field is still tried.

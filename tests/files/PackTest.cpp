@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 
 #include "Kernel/source/Pack.h"
 #include "tests/files/FileSystemFixture.h"
@@ -20,9 +19,24 @@ std::vector<PackMember> FiveMembers() {
 
 struct DirectoryCase {
   const char* label;
-  std::function<void(PackImage&)> damage;
+  void (*damage)(PackImage&);
   bool corrupted;
   int readable;  // entries e0.. that stay readable
+};
+
+const DirectoryCase kDirectoryCases[] = {
+    {"intact", [](PackImage&) {}, false, 5},
+    {"end_signature", [](PackImage& p) { p.bytes[p.endRecord] ^= 1; }, true, 0},
+    {"archive_comment", [](PackImage& p) { p = WritePack(FiveMembers(), "comment"); }, true, 0},
+    {"ten_bytes", [](PackImage& p) { p.bytes.resize(10); }, true, 0},
+    {"fourth_entry_signature", [](PackImage& p) { p.bytes[p.directoryEntries[3]] ^= 1; }, true, 3},
+    {"count_beyond_directory", [](PackImage& p) { p.PutU16(p.endRecord + 8, 7); }, true, 5},
+    {"count_past_the_file", [](PackImage& p) { p.PutU16(p.endRecord + 8, 60000); }, true, 5},
+    {"directory_offset_past_end", [](PackImage& p) { p.PutU32(p.endRecord + 16, 0x7FFFFFF0); }, true, 0},
+    {"directory_offset_into_end_record",
+     [](PackImage& p) { p.PutU32(p.endRecord + 16, static_cast<uint32_t>(p.endRecord + 4)); }, true, 0},
+    {"name_past_directory", [](PackImage& p) { p.PutU16(p.directoryEntries[4] + 28, 60000); }, true, 4},
+    {"extra_past_directory", [](PackImage& p) { p.PutU16(p.directoryEntries[2] + 30, 1000); }, true, 2},
 };
 
 class PackDirectoryTest : public FileSystemTest, public ::testing::WithParamInterface<DirectoryCase> {};
@@ -44,22 +58,8 @@ TEST_P(PackDirectoryTest, KeepsTheEntriesBeforeTheDamage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Packs, PackDirectoryTest,
-    ::testing::Values(
-        DirectoryCase{"intact", [](PackImage&) {}, false, 5},
-        DirectoryCase{"end_signature", [](PackImage& p) { p.bytes[p.endRecord] ^= 1; }, true, 0},
-        DirectoryCase{"archive_comment", [](PackImage& p) { p = WritePack(FiveMembers(), "comment"); }, true, 0},
-        DirectoryCase{"ten_bytes", [](PackImage& p) { p.bytes.resize(10); }, true, 0},
-        DirectoryCase{"fourth_entry_signature", [](PackImage& p) { p.bytes[p.directoryEntries[3]] ^= 1; }, true, 3},
-        DirectoryCase{"count_beyond_directory", [](PackImage& p) { p.PutU16(p.endRecord + 8, 7); }, true, 5},
-        DirectoryCase{"count_past_the_file", [](PackImage& p) { p.PutU16(p.endRecord + 8, 60000); }, true, 5},
-        DirectoryCase{"directory_offset_past_end", [](PackImage& p) { p.PutU32(p.endRecord + 16, 0x7FFFFFF0); }, true, 0},
-        DirectoryCase{"directory_offset_into_end_record",
-                      [](PackImage& p) { p.PutU32(p.endRecord + 16, static_cast<uint32_t>(p.endRecord + 4)); }, true, 0},
-        DirectoryCase{"name_past_directory", [](PackImage& p) { p.PutU16(p.directoryEntries[4] + 28, 60000); }, true, 4},
-        DirectoryCase{"extra_past_directory", [](PackImage& p) { p.PutU16(p.directoryEntries[2] + 30, 1000); }, true, 2}),
-    [](const ::testing::TestParamInfo<DirectoryCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Packs, PackDirectoryTest, ::testing::ValuesIn(kDirectoryCases),
+                         [](const ::testing::TestParamInfo<DirectoryCase>& info) { return std::string(info.param.label); });
 
 TEST_F(FileSystemTest, EntryNamesTooLongForTheirFieldAreSkipped) {
   PackMember tooLong = PackMember::Stored(std::string(1024, 'n'), "long");
@@ -123,107 +123,82 @@ std::string LongText() {
   return text;
 }
 
-PackMember Reduced(int factor) {
+// Turns a stored member holding "abcabcabcabcabc" into the same text reduced with the factor.
+void Reduce(PackMember& member, int factor) {
   ReduceEncoder encoder(factor);
   encoder.SetFollowers('a', "b");
   encoder.Literal("abcabc");
   encoder.Copy(3, 9);
-  PackMember member = PackMember::Stored("x", "abcabcabcabcabc");
   member.method = static_cast<uint16_t>(factor + 1);
   member.data = encoder.Encode();
-  return member;
 }
 
+// One pack holding one member "x", written stored or deflated, then changed and damaged.
 struct ExtractCase {
   const char* label;
-  std::function<PackMember()> member;
-  std::function<void(PackImage&)> damage;
-  std::string expected;
+  bool deflated;
+  const char* text;             // the member's text; null for LongText()
+  void (*change)(PackMember&);  // before the pack is laid out
+  void (*damage)(PackImage&);   // after
+  const char* expected;         // what reading "x" gives; null for the member's text
 };
 
+void Keep(PackMember&) {}
 void NoDamage(PackImage&) {}
 
-PackMember With(PackMember m, const std::function<void(PackMember&)>& change) {
-  change(m);
-  return m;
-}
+const ExtractCase kExtractCases[] = {
+    {"stored", false, "hello", Keep, NoDamage, nullptr},
+    {"deflated", true, nullptr, Keep, NoDamage, nullptr},
+    {"reduced_1", false, "abcabcabcabcabc", [](PackMember& m) { Reduce(m, 1); }, NoDamage, nullptr},
+    {"reduced_4", false, "abcabcabcabcabc", [](PackMember& m) { Reduce(m, 4); }, NoDamage, nullptr},
+    {"deflated_cut_short", true, nullptr, [](PackMember& m) { m.data.resize(m.data.size() / 2); }, NoDamage, "<null>"},
+    {"deflated_garbage", true, "abc", [](PackMember& m) { m.data.assign(8, 0xFF); }, NoDamage, "<null>"},
+    {"deflated_short_of_its_size", true, "abc", [](PackMember& m) { m.size = m.localSize = 9; }, NoDamage, "<null>"},
+    {"deflated_beyond_its_size", true, nullptr, [](PackMember& m) { m.size = m.localSize = 9; }, NoDamage, "<null>"},
+    {"stored_size_mismatch", false, "hello", [](PackMember& m) { m.size = m.localSize = 3; }, NoDamage, "<null>"},
+    {"encrypted", false, "hello", [](PackMember& m) { m.flags = 1; }, NoDamage, "<null>"},
+    {"sizes_after_data", true, "hello",
+     [](PackMember& m) {
+       m.flags = 8;
+       m.sizesAfterData = true;
+     },
+     NoDamage, "<null>"},
+    {"local_size_smaller", false, "hello", [](PackMember& m) { m.size = 6; }, NoDamage, "<null>"},
+    {"local_size_larger", false, "hello", [](PackMember& m) { m.size = 4; }, NoDamage, "hell"},
+    {"size_wraps", false, "hello", [](PackMember& m) { m.size = m.localSize = 0xFFFFFFFF; }, NoDamage, "<null>"},
+    {"deflated_size_wraps", true, "hello", [](PackMember& m) { m.size = m.localSize = 0xFFFFFFFF; }, NoDamage,
+     "<null>"},
+    {"empty_entry", false, "", Keep, NoDamage, "<null>"},
+    {"method_7", false, "hello", [](PackMember& m) { m.method = 7; }, NoDamage, "<null>"},
+    {"method_9", false, "hello", [](PackMember& m) { m.method = 9; }, NoDamage, "<null>"},
+    {"method_12", false, "hello", [](PackMember& m) { m.method = 12; }, NoDamage, "<null>"},
+    {"method_14", false, "hello", [](PackMember& m) { m.method = 14; }, NoDamage, "<null>"},
+    {"compressed_size_past_end", false, "hello", Keep,
+     [](PackImage& p) { p.PutU32(p.localHeaders[0] + 18, 0xFFFFFFF0); }, "<null>"},
+    {"local_name_past_end", false, "hello", Keep, [](PackImage& p) { p.PutU16(p.localHeaders[0] + 26, 0xFFFF); },
+     "<null>"},
+    {"local_header_past_end", false, "hello", Keep,
+     [](PackImage& p) { p.PutU32(p.directoryEntries[0] + 42, 0xFFFFFF00); }, "<null>"},
+    {"local_header_cut", false, "hello", Keep,
+     [](PackImage& p) { p.PutU32(p.directoryEntries[0] + 42, static_cast<uint32_t>(p.endRecord + 10)); }, "<null>"},
+};
 
 class PackExtractTest : public FileSystemTest, public ::testing::WithParamInterface<ExtractCase> {};
 
 TEST_P(PackExtractTest, ReturnsTheEntryOrNothing) {
   const ExtractCase& c = GetParam();
-  PackImage image = WritePack({c.member()});
+  const std::string text = c.text != nullptr ? c.text : LongText();
+  PackMember member = c.deflated ? PackMember::Deflated("x", text) : PackMember::Stored("x", text);
+  c.change(member);
+  PackImage image = WritePack({member});
   c.damage(image);
   PutBytes("base/x.zan", image.bytes);
   fs.ReadPacks();
-  EXPECT_EQ(Read("x"), c.expected);
+  EXPECT_EQ(Read("x"), c.expected != nullptr ? std::string(c.expected) : text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Packs, PackExtractTest,
-    ::testing::Values(
-        ExtractCase{"stored", [] { return PackMember::Stored("x", "hello"); }, NoDamage, "hello"},
-        ExtractCase{"deflated", [] { return PackMember::Deflated("x", LongText()); }, NoDamage, LongText()},
-        ExtractCase{"reduced_1", [] { return Reduced(1); }, NoDamage, "abcabcabcabcabc"},
-        ExtractCase{"reduced_4", [] { return Reduced(4); }, NoDamage, "abcabcabcabcabc"},
-        ExtractCase{"deflated_cut_short",
-                    [] { return With(PackMember::Deflated("x", LongText()), [](PackMember& m) { m.data.resize(m.data.size() / 2); }); },
-                    NoDamage, "<null>"},
-        ExtractCase{"deflated_garbage",
-                    [] { return With(PackMember::Deflated("x", "abc"), [](PackMember& m) { m.data.assign(8, 0xFF); }); },
-                    NoDamage, "<null>"},
-        ExtractCase{"deflated_short_of_its_size",
-                    [] { return With(PackMember::Deflated("x", "abc"), [](PackMember& m) { m.size = m.localSize = 9; }); },
-                    NoDamage, "<null>"},
-        ExtractCase{"deflated_beyond_its_size",
-                    [] { return With(PackMember::Deflated("x", LongText()), [](PackMember& m) { m.size = m.localSize = 9; }); },
-                    NoDamage, "<null>"},
-        ExtractCase{"stored_size_mismatch",
-                    [] { return With(PackMember::Stored("x", "hello"), [](PackMember& m) { m.size = m.localSize = 3; }); },
-                    NoDamage, "<null>"},
-        ExtractCase{"encrypted", [] { return With(PackMember::Stored("x", "hello"), [](PackMember& m) { m.flags = 1; }); },
-                    NoDamage, "<null>"},
-        ExtractCase{"sizes_after_data",
-                    [] {
-                      return With(PackMember::Deflated("x", "hello"), [](PackMember& m) {
-                        m.flags = 8;
-                        m.sizesAfterData = true;
-                      });
-                    },
-                    NoDamage, "<null>"},
-        ExtractCase{"local_size_smaller",
-                    [] { return With(PackMember::Stored("x", "hello"), [](PackMember& m) { m.size = 6; }); }, NoDamage,
-                    "<null>"},
-        ExtractCase{"local_size_larger",
-                    [] { return With(PackMember::Stored("x", "hello"), [](PackMember& m) { m.size = 4; }); }, NoDamage,
-                    "hell"},
-        ExtractCase{"size_wraps",
-                    [] { return With(PackMember::Stored("x", "hello"), [](PackMember& m) { m.size = m.localSize = 0xFFFFFFFF; }); },
-                    NoDamage, "<null>"},
-        ExtractCase{"deflated_size_wraps",
-                    [] {
-                      return With(PackMember::Deflated("x", "hello"), [](PackMember& m) { m.size = m.localSize = 0xFFFFFFFF; });
-                    },
-                    NoDamage, "<null>"},
-        ExtractCase{"empty_entry", [] { return PackMember::Stored("x", ""); }, NoDamage, "<null>"},
-        ExtractCase{"method_7", [] { return With(PackMember::Stored("x", "hello"), [](PackMember& m) { m.method = 7; }); },
-                    NoDamage, "<null>"},
-        ExtractCase{"method_9", [] { return With(PackMember::Stored("x", "hello"), [](PackMember& m) { m.method = 9; }); },
-                    NoDamage, "<null>"},
-        ExtractCase{"method_12", [] { return With(PackMember::Stored("x", "hello"), [](PackMember& m) { m.method = 12; }); },
-                    NoDamage, "<null>"},
-        ExtractCase{"method_14", [] { return With(PackMember::Stored("x", "hello"), [](PackMember& m) { m.method = 14; }); },
-                    NoDamage, "<null>"},
-        ExtractCase{"compressed_size_past_end", [] { return PackMember::Stored("x", "hello"); },
-                    [](PackImage& p) { p.PutU32(p.localHeaders[0] + 18, 0xFFFFFFF0); }, "<null>"},
-        ExtractCase{"local_name_past_end", [] { return PackMember::Stored("x", "hello"); },
-                    [](PackImage& p) { p.PutU16(p.localHeaders[0] + 26, 0xFFFF); }, "<null>"},
-        ExtractCase{"local_header_past_end", [] { return PackMember::Stored("x", "hello"); },
-                    [](PackImage& p) { p.PutU32(p.directoryEntries[0] + 42, 0xFFFFFF00); }, "<null>"},
-        ExtractCase{"local_header_cut", [] { return PackMember::Stored("x", "hello"); },
-                    [](PackImage& p) { p.PutU32(p.directoryEntries[0] + 42, static_cast<uint32_t>(p.endRecord + 10)); },
-                    "<null>"}),
-    [](const ::testing::TestParamInfo<ExtractCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Packs, PackExtractTest, ::testing::ValuesIn(kExtractCases),
+                         [](const ::testing::TestParamInfo<ExtractCase>& info) { return std::string(info.param.label); });
 
 // The real archives of the older methods, turned into packs: every entry decodes to the bytes
 // whose CRC-32 the archive's directory records.
@@ -281,9 +256,10 @@ TEST_P(ZipFixtureTest, DecodesEveryEntryToItsChecksum) {
   std::filesystem::remove(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Packs, ZipFixtureTest,
-                         ::testing::Values("SHRUNK.ZIP", "imploding-4Kdict-2trees.zip", "imploding-8Kdict-3trees.zip",
-                                           "lorem-ipsum-implode.zip", "moby-imploded.zip"));
+const char* const kZipFixtures[] = {"SHRUNK.ZIP", "imploding-4Kdict-2trees.zip", "imploding-8Kdict-3trees.zip",
+                                    "lorem-ipsum-implode.zip", "moby-imploded.zip"};
+
+INSTANTIATE_TEST_SUITE_P(Packs, ZipFixtureTest, ::testing::ValuesIn(kZipFixtures));
 
 // Older-method data that ends early yields nothing.
 TEST_P(ZipFixtureTest, CutDataYieldsNothing) {
