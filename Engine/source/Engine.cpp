@@ -37,6 +37,15 @@ TesIEngine* CreateEngine() { return new (std::nothrow) Engine(); }
 // The interfaces have no virtual destructor: the object goes as what it was made.
 void DeleteEngine(TesIEngine* engine) { delete static_cast<Engine*>(engine); }
 
+const ModuleRow engineModuleRow = {
+    TES_MODULE_ENGINE,
+    {TES_MODULE_RENDER, TES_MODULE_TIMER, TES_MODULE_OUTPUTDEV, TES_MODULE_VARSYSTEM},
+    CreateVersion1<engine, CreateEngine>,
+    "Invalid Engine version.",
+    {TES_MODULE_GAME},
+    DeleteVersion1<DeleteEngine>,
+};
+
 Engine::Engine()
     : init(false), coronas(*this), overlay(*this), mapLoaded(false), progress(DefaultProgress) {}
 

@@ -6,6 +6,7 @@
 #include "Engine/source/Object.h"
 #include "Engine/source/Overlay.h"
 #include "Engine/source/ViewStack.h"
+#include "Kernel/source/Kernel.h"
 
 // The world engine behind TesIEngine. It holds the per-frame machinery and the material and
 // image managers; the loaded world and the models are the program's globals, which it uses.
@@ -80,6 +81,11 @@ class Engine final : public TesIEngine {
 // The kernel's factory pair: null when the object cannot be made; DeleteEngine accepts null.
 TesIEngine* CreateEngine();
 void DeleteEngine(TesIEngine* engine);
+
+// The engine's row for the kernel (type 10, version 1), which the program shell hands in with
+// Kernel::AddModule: it needs the renderer, the timer, the output device and the variable
+// system, and goes before the game.
+extern const ModuleRow engineModuleRow;
 
 // The text the default progress callback formatted last, cut to its 1024-character buffer.
 const char* GetProgressText();

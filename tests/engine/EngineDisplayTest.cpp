@@ -57,8 +57,9 @@ std::string SolidTga(Rgb colour) {
   return Tga(4, 4, [colour](int, int) { return colour; });
 }
 
-// The engine over the renderer library, which the kernel loads by name, on a shown window:
-// the frame sequence as the game runs it, read back before the frame is shown.
+// The engine as the kernel creates it, over the renderer library, which the kernel loads by
+// name, on a shown window: the frame sequence as the game runs it, read back before the frame
+// is shown.
 class EngineDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,9 +78,10 @@ class EngineDisplayTest : public ::testing::Test {
     ASSERT_NE(kernel.Create(TES_MODULE_RENDER, 2), nullptr);
     ASSERT_TRUE(render->Init(0)) << device.text;
     rendering = true;
-    made = static_cast<Engine*>(CreateEngine());
-    ASSERT_NE(made, nullptr);
-    api = made;
+    kernel.AddModule(engineModuleRow);
+    api = static_cast<TesIEngine*>(kernel.Create(TES_MODULE_ENGINE, 1));
+    ASSERT_EQ(api, engine);
+    made = static_cast<Engine*>(api);
 
     // The font has one glyph: the cell of "A" is white, the others black.
     files.files["gfx/2d/bigchars.tga"] = Tga(256, 256, [](int x, int y) {
@@ -93,8 +95,10 @@ class EngineDisplayTest : public ::testing::Test {
     Start();
   }
   void TearDown() override {
-    if (made != nullptr && made->IsInitialised()) api->Shutdown();
-    DeleteEngine(api);
+    if (made != nullptr) {
+      if (made->IsInitialised()) api->Shutdown();
+      kernel.Release(engine);
+    }
     if (render != nullptr) {
       if (rendering) render->Shutdown();
       kernel.Release(render);
