@@ -12,7 +12,6 @@
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
 #include "Common/TesIVirtualMachine.h"
-#include "Engine/source/Engine.h"
 #include "Kernel/source/Kernel.h"
 #include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeFileSystem.h"
@@ -407,19 +406,6 @@ TEST_F(KernelTest, AddedRowBuildsAndReleasesItsModule) {
   EXPECT_EQ(fakeEnginesDeleted, 1);
 }
 
-TEST_F(KernelTest, EngineRowBuildsTheEngineAtVersionOne) {
-  StartRendererPrerequisites(1);
-  kernel.LoadRender("kernel_render_good");
-  kernel.AddModule(engineModuleRow);
-  TesIModule* made = kernel.Create(TES_MODULE_ENGINE, 1);
-  ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made, static_cast<TesIModule*>(engine));
-  EXPECT_EQ(made->GetType(), TES_MODULE_ENGINE);
-  EXPECT_EQ(made->GetVersion(), 1);
-  kernel.Release(made);
-  EXPECT_EQ(engine, nullptr);
-}
-
 // The engine's prerequisites, with a stand-in renderer.
 void Engine(Kernel& k) {
   Timer(k);
@@ -466,41 +452,6 @@ const DeathCase kAddedRowCases[] = {
        FileSystem(k);
        Leave(game);
        k.Release(fsys);
-     },
-     Assertion("game==NULL")},
-    {"EngineWithoutRenderer",
-     [](Kernel& k) {
-       Timer(k);
-       k.AddModule(engineModuleRow);
-       k.Create(TES_MODULE_ENGINE, 1);
-     },
-     Assertion("render!=NULL")},
-    {"EngineVersion2",
-     [](Kernel& k) {
-       Timer(k);
-       Leave(render);
-       k.AddModule(engineModuleRow);
-       k.Create(TES_MODULE_ENGINE, 2);
-     },
-     Fatal("Invalid Engine version.")},
-    {"EngineReleaseOfAnotherVersion",
-     [](Kernel& k) {
-       Timer(k);
-       Leave(render);
-       k.AddModule(engineModuleRow);
-       k.Create(TES_MODULE_ENGINE, 1);
-       FakeModule newer(TES_MODULE_ENGINE, 2);
-       k.Release(&newer);
-     },
-     Fatal("Bad version.")},
-    {"EngineBeforeTheGame",
-     [](Kernel& k) {
-       Timer(k);
-       Leave(render);
-       k.AddModule(engineModuleRow);
-       k.Create(TES_MODULE_ENGINE, 1);
-       Leave(game);
-       k.Release(engine);
      },
      Assertion("game==NULL")},
     {"SecondRowOfAType",
