@@ -225,6 +225,16 @@ TEST_F(EngineDisplayTest, TextIsDrawnWithItsGlyphAndColour) {
   EXPECT_TRUE(Near(At(50, 50), {0, 0, 0}));
 }
 
+TEST_F(EngineDisplayTest, FrameEndsWithoutAViewAreHarmless) {
+  api->EndFrame();
+  api->DrawWorld();
+  api->DrawOverlays();
+  api->EndFrame();
+  api->DrawString("A", font, 100, 100, 4, 1);
+  Frame();
+  EXPECT_TRUE(Near(At(116, 132), {127, 0, 0}));
+}
+
 TEST_F(EngineDisplayTest, APictureFillsItsRectangle) {
   api->SetColor(1, 1, 1, 1);
   api->DrawPic(green, 200, 200, 300, 260, 0, 0, 1, 1);
