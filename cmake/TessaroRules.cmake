@@ -60,9 +60,16 @@ endfunction()
 
 # A library that the program loads by name: no "lib" prefix, ".so" suffix, nothing exported
 # but its Create.../Delete... functions, its own copy of everything it links statically,
-# and every symbol resolved at link time.
+# and every symbol resolved at link time. It never links the program's layers or the
+# program's platform state (Platform/CMakeLists.txt); tests/layers checks the built library.
 function(tes_add_plugin name)
   cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+  foreach(lib IN ITEMS tes_platform_program tes_kernel tes_shell tes_engine)
+    if(lib IN_LIST ARG_LIBS)
+      message(FATAL_ERROR "${name}: a loadable library must not link ${lib}, which is the program's")
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY TES_LOADABLE_LIBRARIES ${name})
   add_library(${name} SHARED ${ARG_SOURCES})
   if(NOT ARG_OUTPUT_NAME)
     set(ARG_OUTPUT_NAME ${name})

@@ -1,0 +1,86 @@
+# Checks where the platform layer's state lives (Platform/CMakeLists.txt says which part holds
+# what).
+#   cmake -DMODE=stateless -DOBJDUMP=<objdump> -DARCHIVE=<libtes_platform.a> [-DALLOWED=<a;b>]
+#     fails when an object of ARCHIVE keeps writable data other than the objects in ALLOWED.
+#   cmake -DMODE=apart -DNM=<nm> -DARCHIVE=<libtes_platform_program.a> -DLIBRARIES=<a.so;b.so>
+#     fails when one of LIBRARIES defines a global symbol of ARCHIVE: a copy of the
+#     program's platform state inside a loadable library.
+#   ... -P CheckPlatformState.cmake
+cmake_minimum_required(VERSION 3.24)
+
+# Symbols the compiler and the sanitisers add to every object.
+set(generated "^(__asan|__odr_asan|__ubsan|_GLOBAL_|\\.L|DW\\.ref\\.)")
+
+function(run out)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "failed: ${ARGN}")
+  endif()
+  string(REPLACE "\n" ";" lines "${text}")
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+if(MODE STREQUAL "stateless")
+  run(lines ${OBJDUMP} -t ${ARCHIVE})
+  set(found)
+  set(object)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ ]+\\.o): +file format")
+      set(object ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^[0-9a-f]+ ([^\t]+) (\\.(bss|data|tbss|tdata)[^\t ]*)\t[0-9a-f]+ (.+)$")
+      set(flags "${CMAKE_MATCH_1}")
+      set(section ${CMAKE_MATCH_2})
+      string(REGEX REPLACE "^\\.hidden " "" symbol "${CMAKE_MATCH_4}")
+      if(NOT flags MATCHES "O" OR section MATCHES "rel\\.ro" OR symbol MATCHES "${generated}"
+         OR symbol IN_LIST ALLOWED)
+        continue()
+      endif()
+      list(APPEND found "${object}: ${symbol} (${section})")
+    endif()
+  endforeach()
+  if(found)
+    list(JOIN found "\n  " listing)
+    message(FATAL_ERROR "${ARCHIVE} keeps state, which belongs in tes_platform_program or "
+      "tes_platform_render (Platform/CMakeLists.txt):\n  ${listing}")
+  endif()
+  message(STATUS "${ARCHIVE} keeps no state")
+
+elseif(MODE STREQUAL "apart")
+  run(lines ${NM} -g --defined-only --format=posix ${ARCHIVE})
+  set(state)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ ]+) [TDBR] ")
+      set(symbol ${CMAKE_MATCH_1})
+      if(NOT symbol MATCHES "${generated}")
+        list(APPEND state ${symbol})
+      endif()
+    endif()
+  endforeach()
+  if(NOT state)
+    message(FATAL_ERROR "no global symbols found in ${ARCHIVE}")
+  endif()
+  set(copies)
+  foreach(library IN LISTS LIBRARIES)
+    run(lines ${NM} --defined-only --format=posix ${library})
+    set(names ";")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE " .*" "" name "${line}")
+      string(APPEND names "${name};")
+    endforeach()
+    foreach(symbol IN LISTS state)
+      string(FIND "${names}" ";${symbol};" at)
+      if(NOT at EQUAL -1)
+        list(APPEND copies "${library}: ${symbol}")
+      endif()
+    endforeach()
+  endforeach()
+  if(copies)
+    list(JOIN copies "\n  " listing)
+    message(FATAL_ERROR "loadable libraries hold a copy of the program's platform state:\n  ${listing}")
+  endif()
+  list(LENGTH state count)
+  message(STATUS "none of ${count} symbols of ${ARCHIVE} in ${LIBRARIES}")
+
+else()
+  message(FATAL_ERROR "MODE must be stateless or apart")
+endif()
