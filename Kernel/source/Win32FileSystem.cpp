@@ -49,7 +49,7 @@ void ReadWholeFile(FILE* fp, FileData* file) {
   file->size = static_cast<uint32_t>(length);
 }
 
-// The entries of fileSystemState.packs, rebuilt whenever the list changes.
+// The entries of fileSystemState.packs: built when the packs are read, cleared before they are freed.
 PackIndex packIndex;
 
 // Takes the first pack entry of the name, from the pack read last to the first.
