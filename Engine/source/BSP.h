@@ -1,53 +1,224 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "Common/Box3.h"
+#include "Common/Plane.h"
+#include "Common/Surface.h"
+#include "Common/TesIRender.h"
+#include "Common/Vec3.h"
+#include "Engine/source/BSPFile.h"
 #include "Engine/source/Entities.h"
 
-class Box3;
 class ViewStack;
+struct Shader;
 struct TraceResult;
-struct Vec3;
 
-// The loaded map: its tree, brushes, faces and entity text. One global object of the
-// program, which the engine uses and does not own.
+// A material named by the map, with what its faces tell about it.
+struct ShaderRef {
+  char name[BSP_NAME_SIZE];
+  int32_t handle;  // the shader manager's slot, -1 for none
+  int32_t surfaceFlags;
+  int32_t contents;
+  int32_t type;  // 1 at first, then the kind of the last face that uses it
+  int32_t useCount;
+};
+
+struct Node {
+  Node* parent;  // null for the root
+  int32_t visFrame;
+  Plane* plane;
+  int32_t children[2];  // >= 0 a node, < 0 the leaf -1 - child
+  int32_t box[6];       // mins then maxs
+};
+
+struct Leaf {
+  Node* parent;
+  int32_t visFrame;
+  int32_t cluster;  // -1 for none
+  int32_t area;
+  int32_t box[6];
+  Surface** faces;  // entries of the leaf-face array; null entries are faces not loaded
+  int32_t numFaces;
+  int32_t* brushes;  // entries of the leaf-brush array
+  int32_t numBrushes;
+};
+
+// A fog volume: the box of its brush and its material's fog.
+struct Area {
+  Box3 bounds;
+  int32_t shader;  // the shader manager's slot, -1 for none
+  uint8_t color[4];
+  float distance;
+  TexDesc* ramp;
+};
+
+struct FaceRef {
+  Shader* shader;  // bound by InitWorld; null without a surface or without a material
+  Area* area;
+  Surface* surface;  // null for a face of a kind that is not loaded
+  // Drawing order: sort, lightmap + 1, shader reference and area + 1, 16 bits each.
+  uint64_t sortKey;
+};
+
+struct BspModel {
+  Box3 bounds;
+  Vec3 origin;  // stored by SetBspModelOrigin; nothing applies it
+  int32_t firstFace;
+  int32_t numFaces;
+  int32_t firstBrush;
+  int32_t numBrushes;
+  FaceRef* faces;
+};
+
+struct BrushSide {
+  Plane* plane;
+  int32_t shaderNum;
+};
+
+// A convex volume: the space behind every one of its sides.
+struct Brush {
+  uint32_t checkCount;  // the query that tested it last
+  BrushSide* sides;
+  int32_t numSides;
+  int32_t shaderNum;
+};
+
+// The loaded map: its tree, brushes, faces, lightmaps, visibility, fog volumes and entity
+// text. One global object of the program, which the engine uses and does not own.
 //
-// Only the state without a map is built yet: a map file is checked and refused, and every
-// query answers as it does while no map is loaded.
+// Empty -> loaded (Load: surfaces built, materials referenced by handle) -> initialised
+// (InitWorld: faces bound to materials; drawable and traceable) -> empty (Free). Every file is
+// checked whole before anything of it is built (BspFile), so the code that walks the world
+// relies on the indices being in range and the tree being a tree.
 class BSP {
  public:
   BSP();
   ~BSP();
 
-  // Loads "maps/" + name + ".bsp"; false, after a "*** " line, when it cannot.
+  // Loads "maps/" + name + ".bsp", freeing the map before; false, after a "*** " line, when
+  // the file is missing or not a valid map, and then nothing of it is held.
   bool Load(const char* name);
-  // Binds the faces to their materials; nothing without a map.
+  // Binds the faces to their materials once the materials exist; nothing without a map or
+  // when the map is initialised already.
   void InitWorld();
-  // Releases the map; nothing without one.
+  // Releases whatever is held, materials and textures included; nothing when nothing is.
   void Free();
+  void Report() const;
+
+  bool IsLoaded() const { return loaded; }
+  bool IsInitialised() const { return initialised; }
+  int GetModelCount() const { return static_cast<int>(models.size()); }
+  // Model i, 0 <= i < GetModelCount().
+  BspModel* GetModel(int i) { return &models[static_cast<size_t>(i)]; }
+  // The bounds of a model; the empty box when no map is initialised or no model has the number.
+  void GetModelBounds(int model, Box3* out) const;
+  // Stores the origin of an inline model (1 and above); nothing reads it.
+  void SetBspModelOrigin(int model, const Vec3* origin);
 
   void MarkVisible(ViewStack* stack);
   void DrawSurfaces();
   void DrawModelSurfaces(int model);
   bool IsBoxVisible(const Box3* box);
-  void SetBspModelOrigin(int model, const Vec3* origin);
-  // The bounds of an inline model; the empty box for a number that names none.
-  void GetModelBounds(int model, Box3* out);
-  int PointContents(const Vec3* point, int node);
+  // The leaf the point lies in, walking down from node.
+  int PointInLeaf(const Vec3* point, int node) const;
+  // Marks the leaves a cluster can see (-1: every leaf) and their nodes.
+  void MarkLeaves(int cluster);
+
+  // Sweeps box from start to end against the brushes whose contents share a bit with mask:
+  // model 0 the world with its patches, an inline model its own brushes only.
   void Trace(TraceResult* out, const Vec3* start, const Vec3* end, const Box3* box, int mask, int model);
   void TracePoint(TraceResult* out, const Vec3* start, const Vec3* end, int mask, int model);
+  // Contents of the first brush of the point's leaf that holds the point; 0 for none.
+  int PointContents(const Vec3* point, int node);
+  // Sweeps box from start to out's endpos against the box target; writes fraction, endpos and
+  // the plane normal of the face hit and returns true, or leaves out alone.
+  static bool TraceBoxAgainstBox(const Box3* target, const Box3* box, const Vec3* start, TraceResult* out);
 
   Entities* GetEntities() { return &entities; }
   // Material changes of the last drawing of the world.
   int GetShaderChanges() const { return shaderChanges; }
 
+  // Colours of every vertex times 2 (mode 1) or 4 (mode 2), brought back into range as a
+  // whole so that their hue stays; other modes change nothing.
+  void ScaleVertexColors(int mode);
+
   BSP(const BSP&) = delete;
   BSP& operator=(const BSP&) = delete;
 
+  // The map as loaded; the world's code and its tests read these.
+  char path[64];
+  std::vector<ShaderRef> shaderRefs;
+  std::vector<Plane> planes;
+  std::vector<Node> nodes;
+  std::vector<Leaf> leafs;
+  std::vector<Surface*> leafFaces;
+  std::vector<int32_t> leafBrushes;
+  std::vector<BspModel> models;
+  std::vector<FaceRef> faceRefs;  // every model's faces, model after model
+  std::vector<Brush> brushes;
+  std::vector<BrushSide> brushSides;
+  std::vector<Vertex> vertices;
+  std::vector<int32_t> elements;
+  std::vector<Area> areas;
+  std::vector<TexDesc> lightmaps;
+  std::vector<uint8_t> visibility;  // the visibility lump; empty without visibility
+  int32_t numClusters;
+  int32_t bytesPerCluster;
+  TexDesc ramp;
+  int32_t numPlanarFaces;
+  int32_t numMeshes;
+  int32_t numPatches;
+  bool noVis;
+  bool noLightmaps;
+
+  // Visibility and drawing state.
+  ViewStack* viewStack;
+  int32_t lastCluster;
+  int32_t visCount;
+  int32_t frameCount;
+  Box3 leafBounds;
+  int32_t skyShaderRef;
+  int32_t shaderChanges;
+
+  // The stamp of the running trace or point query.
+  uint32_t checkCount;
+
  private:
+  struct TraceWork;
+
+  void BuildWorld(const BspFile& file);
+  void BuildShaders(const BspFile& file);
+  void BuildPlanes(const BspFile& file);
+  void BuildNodes(const BspFile& file);
+  void BuildModels(const BspFile& file);
+  void BuildFaces(const BspFile& file);
+  Surface* BuildFace(const BspFace& face);
+  void BuildLeafFaces(const BspFile& file);
+  void BuildLeafs(const BspFile& file);
+  void LinkParents();
+  void BuildBrushes(const BspFile& file);
+  void BuildLightmaps(const BspFile& file);
+  void BuildVisibility(const BspFile& file);
+  void BuildAreas(const BspFile& file);
+  void LoadShaderHandles();
+  void BindFaces();
+  void BindAreas();
+  void FindSky();
+  void ReleaseMaterials();
+  void DestroySurfaces();
+  void DeleteTextures();
+  void AreaBoundsFromBrush(const Brush& brush, Box3* out) const;
+
+  uint32_t NextCheck();
+  void TraceNode(TraceWork& work, int index);
+  void TraceLeaf(TraceWork& work, const Leaf& leaf);
+  bool TraceBrush(TraceWork& work, const Brush& brush);
+  bool PointInBrush(const Vec3* point, const Brush& brush) const;
+
   bool loaded;
   bool initialised;
-  int32_t shaderChanges;
   Entities entities;
 };
 
