@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "Common/TraceResult.h"
+#include "Engine/source/BSP.h"
+#include "Kernel/source/Kernel.h"
+#include "Kernel/source/Win32FileSystem.h"
+#include "tests/world/WorldFixture.h"
+#include "tools/Crc32.h"
+#include "tools/GameDataConverter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where Debian's openarena-data and openarena-088-data put their archives.
+const char* const kSource = "/usr/share/games/openarena/baseoa";
+
+// The free game data converted once for the whole suite, into a folder of its own that the
+// engine's file system runs in.
+class RealMapsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fs::exists(kSource)) return;
+    char folder[] = "/tmp/tes-realmaps-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return;
+    data = folder;
+    converted = ConvertGameData(kSource, data, result);
+  }
+
+  static void TearDownTestSuite() {
+    if (!data.empty()) fs::remove_all(data);
+    data.clear();
+  }
+
+  void SetUp() override {
+    if (!fs::exists(kSource)) GTEST_SKIP() << "the openarena-data packages are not installed";
+    ASSERT_TRUE(converted) << result.error;
+    previous = fs::current_path();
+    fs::current_path(data);
+    out = &output;
+    fsys = &files;
+    engine = &materials;
+    render = &textures;
+    vars = &variables;
+    files.Init();
+    files.ReadPacks();
+  }
+
+  void TearDown() override {
+    if (fsys == nullptr) return;
+    bsp.Free();
+    files.Shutdown();
+    fs::current_path(previous);
+    out = nullptr;
+    fsys = nullptr;
+    engine = nullptr;
+    render = nullptr;
+    vars = nullptr;
+  }
+
+  // Where the server places the player: the first info_player_start in list order, else
+  // the first info_player_deathmatch, 9 units up.
+  bool FirstPlayerStart(Vec3* origin) {
+    Entities* entities = bsp.GetEntities();
+    for (const char* classname : {"info_player_start", "info_player_deathmatch"}) {
+      if (Entity* start = entities->Find("classname", classname)) {
+        *origin = start->origin;
+        origin->z += 9.0f;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static std::string data;
+  static bool converted;
+  static ConversionResult result;
+
+  fs::path previous;
+  CaptureOutput output;
+  Win32FileSystem files;
+  MaterialEngine materials;
+  TextureRender textures;
+  FakeVarSystem variables;
+  BSP bsp;
+};
+
+std::string RealMapsTest::data;
+bool RealMapsTest::converted = false;
+ConversionResult RealMapsTest::result;
+
+TEST_F(RealMapsTest, TheConversionGivesEveryMapOnce) {
+  EXPECT_EQ(9, result.packs);
+  EXPECT_EQ(100, result.mapMembers);
+  EXPECT_EQ(0, result.skippedMaps);
+  ASSERT_EQ(72u, result.maps.size());
+  EXPECT_FALSE(output.Printed("Corrupted"));
+  EXPECT_TRUE(output.Printed("--- 5433 packed files\n")) << output.text;
+  // Three copies of this map: the last pack in name order holds the one that counts.
+  for (const ConvertedMap& map : result.maps) {
+    if (map.name == "maps/oa_minia.bsp") {
+      EXPECT_EQ("pak6-patch088.zan", map.pack);
+    } else if (map.name == "maps/ctf_compromise.bsp") {
+      EXPECT_EQ("pak6-patch085.zan", map.pack);
+    } else if (map.name == "maps/suspended.bsp") {
+      EXPECT_EQ("pak1-maps.zan", map.pack);
+    }
+  }
+}
+
+TEST_F(RealMapsTest, TheFileSystemFindsTheCopyThatCounts) {
+  for (const ConvertedMap& map : result.maps) {
+    FileData* file = files.OpenFile(map.name.c_str(), true);
+    ASSERT_NE(nullptr, file) << map.name;
+    EXPECT_EQ(map.size, file->size) << map.name;
+    EXPECT_EQ(map.crc, Crc32(file->data, file->size)) << map.name << " should come from " << map.pack;
+    EXPECT_EQ(0, memcmp(file->data, "ZBSP\x02\0\0\0", 8)) << map.name;
+    files.CloseFile(file);
+  }
+}
+
+TEST_F(RealMapsTest, EveryMapLoadsAndABoxFallsFromItsFirstStartToTheFloor) {
+  int loaded = 0;
+  for (const ConvertedMap& map : result.maps) {
+    const std::string name = map.name.substr(5, map.name.size() - 9);  // "maps/" ... ".bsp"
+    output.text.clear();
+    ASSERT_TRUE(bsp.Load(name.c_str())) << output.text;
+    EXPECT_FALSE(output.Printed("*** ")) << name << ": " << output.text;
+    materials.Build();
+    bsp.InitWorld();
+    ++loaded;
+
+    Vec3 start;
+    ASSERT_TRUE(FirstPlayerStart(&start)) << name;
+    const Vec3 below = {start.x, start.y, start.z - 4096.0f};
+    Box3 box;
+    box.min = {-15, -15, -24};
+    box.max = {15, 15, 32};
+    TraceResult down;
+    bsp.Trace(&down, &start, &below, &box, TES_MASK_PLAYERSOLID, 0);
+    EXPECT_FALSE(down.startsolid) << name;
+    EXPECT_LT(down.fraction, 1.0f) << name;
+    EXPECT_GT(down.plane.normal.z, 0.7f) << name << ": not a floor";
+    EXPECT_LE(down.endpos.z, start.z) << name;
+    EXPECT_EQ(0, bsp.PointContents(&down.endpos, 0) & TES_CONT_SOLID) << name;
+    bsp.Free();
+  }
+  EXPECT_EQ(72, loaded);
+  EXPECT_EQ(0, materials.References());
+}
+
+}  // namespace
