@@ -15,4 +15,7 @@ struct ViewSetup {
   Vec3 origin;   // eye position
   Vec3 angles;   // degrees: [0] pitch (about x), [1] yaw (about z), [2] roll (about y)
   Matrix44 axis;  // the view matrix
+
+  // Builds axis from origin and angles.
+  void ComputeMatrix();
 };
