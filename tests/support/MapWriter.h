@@ -156,8 +156,9 @@ inline size_t LumpEntry(int lump) { return 8 + 8 * static_cast<size_t>(lump); }
 // y < 0: leaf 2, cluster 2). Visibility: cluster 0 sees 0 and 1, cluster 1 sees all, cluster
 // 2 sees 1 and 2.
 //
-// Entities: worldspawn, two player starts (the second in the text is First), a light and a
-// door that is inline model 1.
+// Entities: worldspawn, player starts at (-32, -64, 24) and (32, 64, 24), a light and a door
+// that is inline model 1. The list reverses the text: the door is First, and the first player
+// start in list order is the one at (32, 64, 24).
 namespace Room {
 
 enum ShaderNum {
