@@ -401,6 +401,20 @@ TEST_F(BSPLoadTest, TheEntityTextIsParsed) {
   EXPECT_EQ(32.0f, start->origin.x);
 }
 
+TEST_F(BSPLoadTest, NamesThatFillTheirFieldAndDistancesNoIntHoldsAreCut) {
+  MapWriter room = Build();
+  room.shaders[SHADER_WALL].name = std::string(64, 'w');
+  room.areas[0].shader = std::string(64, 'f');
+  room.faces[FACE_FLOOR].lightmapOrigin[2] = 1e30f;
+  room.faces[FACE_SKY].lightmapOrigin[2] = -1e30f;
+  ASSERT_TRUE(Load(room));
+  EXPECT_EQ(std::string(63, 'w'), bsp.shaderRefs[SHADER_WALL].name);
+  EXPECT_NE(nullptr, materials.Find(std::string(63, 'w')));
+  EXPECT_NE(nullptr, materials.Find(std::string(63, 'f')));
+  EXPECT_EQ(INT32_MAX, bsp.models[0].faces[FACE_FLOOR].surface->planeDist);
+  EXPECT_EQ(INT32_MAX, bsp.models[0].faces[FACE_SKY].surface->planeDist);  // -1e30 along the downward normal
+}
+
 TEST_F(BSPLoadTest, PointsFindTheirLeaves) {
   ASSERT_TRUE(Load(Build()));
   const struct {
