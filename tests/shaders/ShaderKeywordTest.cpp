@@ -480,6 +480,26 @@ TEST_F(ShaderKeywordTest, AMaterialKeepsEightStagesAndAStageEightImages) {
   EXPECT_EQ(Printed(), "*** Warning: more than 8 images, skipping f8 and the rest of line 4\n");
 }
 
+TEST_F(ShaderKeywordTest, FullTablesRefuseTheScriptInsteadOfEndingTheProgram) {
+  std::string skies;
+  for (int i = 0; i < 90; ++i) skies += "skyParms env/sky" + std::to_string(i) + " 0 -\n";
+  const Shader* sky = LoadBody(skies);
+  EXPECT_EQ(shaders->GetCount(), 510);
+  EXPECT_EQ(MaterialName(sky->farBox[0]), "env/sky84_ft");
+  EXPECT_EQ(harness.output.Count("*** Warning: no room for the sky box "), 5);
+  EXPECT_TRUE(harness.output.Printed("*** Warning: no room for the sky box env/sky85 in line 88\n"));
+
+  ForgetPrinted();
+  std::string images = "{\n";
+  for (int i = 0; i < 1030; ++i) images += "map image" + std::to_string(i) + "\n";
+  const Shader* stage = LoadBody(images + "animMap 1 more0 more1\n}\n");
+  EXPECT_EQ(shaders->TexMng::GetCount(), TexMng::MAX_SLOTS);
+  EXPECT_EQ(stage->layers[0]->numTextures, 0);
+  EXPECT_EQ(harness.output.Count("*** Warning: no room for the image "), 8);
+  EXPECT_TRUE(harness.output.Printed("*** Warning: no room for the image image1024 in line 1028\n"));
+  EXPECT_TRUE(harness.output.Printed("*** Warning: no room for the image more1 in line 1034\n"));
+}
+
 TEST_F(ShaderKeywordTest, ANewImageLineGivesBackTheStagesOldImages) {
   const Shader* s = LoadBody("{\nmap a\nmap b\nanimMap 1 c d\nclampMap e\n}\n{\nanimMap 1 f g\nmap $lightmap\n}\n");
   EXPECT_EQ(ImageName(s->layers[0]->textures[0]), "e");
