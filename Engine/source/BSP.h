@@ -11,6 +11,7 @@
 #include "Engine/source/BSPFile.h"
 #include "Engine/source/Entities.h"
 
+class Variable;
 class ViewStack;
 struct Shader;
 struct TraceResult;
@@ -117,14 +118,23 @@ class BSP {
   // Stores the origin of an inline model (1 and above); nothing reads it.
   void SetBspModelOrigin(int model, const Vec3* origin);
 
+  // The frame's visibility pass from the stack's first camera: marks the faces to draw and
+  // sets the camera's far distance; nothing until the map is initialised.
   void MarkVisible(ViewStack* stack);
+  // The sky and the marked faces of the world, once the renderer's 3-D view is set.
   void DrawSurfaces();
+  // The faces of a model in their sort order: the world (0) its marked faces, an inline model
+  // all of its faces; nothing without a marked frame (world) or for a number of no model.
   void DrawModelSurfaces(int model);
+  // Whether the box overlaps the leaves and is not outside the view; false before a frame.
   bool IsBoxVisible(const Box3* box);
   // The leaf the point lies in, walking down from node.
   int PointInLeaf(const Vec3* point, int node) const;
   // Marks the leaves a cluster can see (-1: every leaf) and their nodes.
   void MarkLeaves(int cluster);
+  // Marks the faces of the visible leaves under a node (a leaf when < 0) whose boxes the view
+  // can see, testing the frustum planes of planeMask; needs a marked frame.
+  void RecursiveWorldNode(int index, int planeMask);
 
   // Sweeps box from start to end against the brushes whose contents share a bit with mask:
   // model 0 the world with its patches, an inline model its own brushes only.
@@ -217,9 +227,19 @@ class BSP {
   bool TraceBrush(TraceWork& work, const Brush& brush);
   bool PointInBrush(const Vec3* point, const Brush& brush) const;
 
+  void MarkLeafFaces(const Leaf& leaf, int planeMask);
+  // The stamps move on; when one would pass the int32 range, what carries it starts again.
+  void NextVisCount();
+  void NextFrameCount();
+  void DrawFace(const FaceRef& ref, const Vec3* eye);
+  int LightmapName(int32_t lightmapNum) const;
+
   bool loaded;
   bool initialised;
   Entities entities;
 };
 
 extern BSP world;
+
+// Nonzero: the sky faces are drawn by the sky box; 0: as ordinary faces.
+extern Variable r_showsky;

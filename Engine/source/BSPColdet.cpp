@@ -261,15 +261,3 @@ void BSP::AreaBoundsFromBrush(const Brush& brush, Box3* out) const {
     }
   }
 }
-
-// The visible set and the drawing of the world are not built yet: nothing is marked or drawn.
-
-void BSP::MarkVisible(ViewStack* stack) {
-  if (initialised) viewStack = stack;
-}
-
-void BSP::DrawSurfaces() { shaderChanges = 0; }
-
-void BSP::DrawModelSurfaces(int) {}
-
-bool BSP::IsBoxVisible(const Box3*) { return false; }
