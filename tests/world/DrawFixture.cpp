@@ -1,0 +1,89 @@
+#include "tests/world/DrawFixture.h"
+
+#include "Kernel/source/Kernel.h"
+
+int DrawingRender::UploadTexture(TexDesc* tex, int) {
+  if (tex->glName == 0) tex->glName = nextName++;
+  return 1;
+}
+
+bool DrawingRender::SetView(ViewDesc* view, int mode) {
+  if (mode != RENDER_VIEW_3D) return mode == RENDER_VIEW_2D;
+  ++views3D;
+  farDistAtView = view->camera->farDist;
+  return true;
+}
+
+void DrawingRender::SetShader(Shader* shader, int lightmapTexture, int keepEmpty) {
+  changes.push_back(Change{shader, lightmapTexture, keepEmpty, surfaces.size()});
+  current = shader;
+}
+
+void DrawingRender::DrawSurface(Surface* surface) {
+  surfaces.push_back(Drawn{surface, surface->numIndexes, current});
+}
+
+void DrawingRender::Forget() {
+  changes.clear();
+  surfaces.clear();
+}
+
+DrawTest::DrawTest() { render = &drawing; }
+
+// The world lets go of its textures while the recording renderer still exists.
+DrawTest::~DrawTest() { bsp.Free(); }
+
+ViewSetup GameView(Vec3 eye, float yaw, float pitch) {
+  ViewSetup view;
+  view.x = 0.0f;
+  view.y = 0.0f;
+  view.width = 640.0f;
+  view.height = 480.0f;
+  view.fov = 90.0f;
+  view.aspect = 640.0f / 480.0f;
+  view.origin = eye;
+  view.angles = {pitch, yaw, 0.0f};
+  view.ComputeMatrix();
+  return view;
+}
+
+void DrawTest::SetView(Vec3 eye, float yaw, float pitch) {
+  const ViewSetup view = GameView(eye, yaw, pitch);
+  stack.SetView(&view);
+  stack.frustum.Build(&stack.cameras[0]);
+}
+
+void DrawTest::Frame(Vec3 eye, float yaw, float pitch) {
+  SetView(eye, yaw, pitch);
+  drawing.Forget();
+  bsp.MarkVisible(&stack);
+  bsp.DrawSurfaces();
+}
+
+int DrawTest::FaceOf(const Surface* surface) const {
+  const int32_t firstVert = static_cast<int32_t>(surface->verts - bsp.vertices.data());
+  for (size_t i = 0; i < map.faces.size(); ++i) {
+    const MapWriter::Face& face = map.faces[i];
+    if (face.type >= 1 && face.type <= 3 && face.firstVert == firstVert) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<int> DrawTest::DrawnFaces() const {
+  std::vector<int> faces;
+  for (const DrawingRender::Drawn& drawn : drawing.surfaces) faces.push_back(FaceOf(drawn.surface));
+  return faces;
+}
+
+Shader* DrawTest::MaterialOf(int shaderNum) {
+  MaterialEngine::Slot* slot = materials.Find(map.shaders[static_cast<size_t>(shaderNum)].name);
+  return slot != nullptr ? &slot->shader : nullptr;
+}
+
+MapWriter RoomWithoutVisibility() {
+  MapWriter room = Room::Build();
+  room.hasVisibility = false;
+  room.numClusters = room.bytesPerCluster = 0;
+  room.visibilityRows.clear();
+  return room;
+}

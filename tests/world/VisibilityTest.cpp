@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Common/Shader.h"
+#include "Common/Variable.h"
+#include "tests/world/DrawFixture.h"
+
+namespace {
+
+using namespace Room;
+
+constexpr float kAlongMinusX = 90.0f;
+constexpr float kAlongPlusX = 270.0f;
+
+std::vector<int> Sorted(std::vector<int> faces) {
+  std::sort(faces.begin(), faces.end());
+  return faces;
+}
+
+class VisibilityTest : public DrawTest {
+ protected:
+  void SetUp() override { LoadAndInit(Room::Build()); }
+};
+
+// Leaves: 0 is x < 0 (cluster 0, sees 0 and 1), 1 is x, y >= 0 (cluster 1, sees all), 2 is
+// x >= 0, y < 0 (cluster 2, sees 1 and 2). The sky face goes to the sky box; planar faces are
+// culled by their leaf only, patches and meshes by their own box too.
+TEST_F(VisibilityTest, TheEyesClusterAndTheViewDecideWhatIsDrawnOnce) {
+  const struct {
+    const char* what;
+    Vec3 eye;
+    float yaw;
+    std::vector<int> faces;
+  } cases[] = {
+      {"from cluster 2 leaf 0 is hidden, though the view looks into it", V(96, -32, 64), kAlongMinusX,
+       {FACE_FLOOR, FACE_EAST_WALL, FACE_CURVE, FACE_FOGGY_WALL}},
+      {"from cluster 1 every leaf is seen", V(112, 32, 64), kAlongMinusX,
+       {FACE_FLOOR, FACE_EAST_WALL, FACE_WEST_WALL, FACE_STATUE, FACE_CURVE, FACE_FOGGY_WALL, FACE_NOHULL_CURVE}},
+      {"from cluster 0 leaf 2 is hidden; the statue behind and the curve aside are outside the view",
+       V(-64, 16, 64), kAlongPlusX, {FACE_FLOOR, FACE_EAST_WALL, FACE_WEST_WALL, FACE_FOGGY_WALL}},
+  };
+  for (const auto& c : cases) {
+    Frame(c.eye, c.yaw);
+    EXPECT_EQ(Sorted(c.faces), Sorted(DrawnFaces())) << c.what;
+  }
+}
+
+TEST_F(VisibilityTest, WithoutVisibilityRowsEveryLeafIsSeenAndNeverMarkedAgain) {
+  LoadAndInit(RoomWithoutVisibility());
+  EXPECT_TRUE(bsp.noVis);
+  const int marked = bsp.visCount;
+  Frame(V(96, -32, 64), kAlongMinusX);
+  const std::vector<int> faces = DrawnFaces();
+  EXPECT_NE(faces.end(), std::find(faces.begin(), faces.end(), FACE_WEST_WALL));
+  Frame(V(-64, 16, 64), kAlongPlusX);
+  Frame(V(112, 32, 64), kAlongMinusX);
+  EXPECT_EQ(marked, bsp.visCount);
+  for (const Leaf& leaf : bsp.leafs) EXPECT_EQ(bsp.visCount, leaf.visFrame);
+}
+
+TEST_F(VisibilityTest, OnlyCrossingIntoAnotherClusterMarksTheLeavesAgain) {
+  Frame(V(112, 32, 64), kAlongMinusX);
+  const int first = bsp.visCount;
+  EXPECT_EQ(1, bsp.lastCluster);
+  Frame(V(40, 100, 20), 0.0f);  // still cluster 1
+  EXPECT_EQ(first, bsp.visCount);
+  Frame(V(96, -32, 64), kAlongMinusX);  // cluster 2
+  EXPECT_EQ(first + 1, bsp.visCount);
+  EXPECT_EQ(2, bsp.lastCluster);
+  EXPECT_NE(bsp.visCount, bsp.leafs[0].visFrame);
+  EXPECT_EQ(bsp.visCount, bsp.leafs[1].visFrame);
+  EXPECT_EQ(bsp.visCount, bsp.leafs[2].visFrame);
+}
+
+TEST_F(VisibilityTest, AnEyeInsideSolidSeesEveryLeaf) {
+  Frame(V(96, -32, 64), kAlongMinusX);
+  Frame(V(0, 0, -24), 0.0f, 90.0f);  // leaf 3, below the floor: no cluster
+  EXPECT_EQ(-1, bsp.lastCluster);
+  for (const Leaf& leaf : bsp.leafs) EXPECT_EQ(bsp.visCount, leaf.visFrame);
+  for (const Node& node : bsp.nodes) EXPECT_EQ(bsp.visCount, node.visFrame);
+}
+
+TEST_F(VisibilityTest, TheSkyFacesAreLeftToTheSkyBoxOnlyWhileItIsShown) {
+  ASSERT_EQ(SHADER_SKY, bsp.skyShaderRef);
+  const int shown = r_showsky.intValue;
+  for (int value : {1, 0}) {
+    r_showsky.SetInt(value);
+    Frame(V(112, 32, 64), kAlongMinusX, 30.0f);
+    const std::vector<int> faces = DrawnFaces();
+    EXPECT_EQ(value == 0 ? 1 : 0, std::count(faces.begin(), faces.end(), FACE_SKY)) << "r_showsky " << value;
+  }
+  r_showsky.SetInt(shown);
+}
+
+// The floor's plane is z = 0 facing up: the eye is in front of it above, behind it below.
+TEST_F(VisibilityTest, PlanarFacesAreCulledByTheSideOfTheirPlaneTheEyeIsOn) {
+  const struct {
+    int cull;
+    float z;
+    bool drawn;
+  } cases[] = {
+      {CULL_BACK, 8, true},   {CULL_BACK, 0, true},  {CULL_BACK, -8, false},
+      {CULL_FRONT, 8, false}, {CULL_FRONT, 0, true}, {CULL_FRONT, -8, true},
+      {CULL_NONE, 8, true},   {CULL_NONE, 0, true},  {CULL_NONE, -8, true},
+  };
+  for (const auto& c : cases) {
+    MaterialOf(SHADER_FLOOR)->cull = c.cull;
+    Frame(V(112, 32, c.z), 0.0f, -60.0f);
+    const std::vector<int> faces = DrawnFaces();
+    EXPECT_EQ(c.drawn ? 1 : 0, std::count(faces.begin(), faces.end(), FACE_FLOOR))
+        << "cull " << c.cull << " eye at z " << c.z;
+  }
+}
+
+TEST_F(VisibilityTest, MaterialChangesCarryTheLightmapTextureAndWhetherTheFaceIsInAnArea) {
+  Frame(V(112, 32, 64), kAlongMinusX);
+  ASSERT_FALSE(drawing.changes.empty());
+  EXPECT_EQ(static_cast<int>(drawing.changes.size()), bsp.GetShaderChanges());
+  for (const DrawingRender::Change& change : drawing.changes) {
+    ASSERT_LT(change.firstSurface, drawing.surfaces.size());
+    const int face = FaceOf(drawing.surfaces[change.firstSurface].surface);
+    const int lightmap = map.faces[static_cast<size_t>(face)].lightmapNum;
+    const int texture = lightmap >= 0 ? bsp.lightmaps[static_cast<size_t>(lightmap)].glName : 0;
+    EXPECT_EQ(texture, change.lightmapTexture) << "face " << face;
+    EXPECT_EQ(face == FACE_FOGGY_WALL ? 1 : 0, change.keepEmpty) << "face " << face;
+    EXPECT_EQ(MaterialOf(map.faces[static_cast<size_t>(face)].shaderNum), change.shader) << "face " << face;
+  }
+}
+
+TEST_F(VisibilityTest, AnAreaWithoutAMaterialIsStillAnAreaAndHasNoColour) {
+  MapWriter room = Room::Build();
+  room.areas[0].shader = "noshader";
+  LoadAndInit(room);
+  EXPECT_EQ(-1, bsp.areas[0].shader);
+  for (uint8_t c : bsp.areas[0].color) EXPECT_EQ(0, c);
+  Frame(V(112, 32, 64), kAlongMinusX);
+  bool drawn = false;
+  for (const DrawingRender::Change& change : drawing.changes) {
+    if (FaceOf(drawing.surfaces[change.firstSurface].surface) != FACE_FOGGY_WALL) continue;
+    drawn = true;
+    EXPECT_EQ(1, change.keepEmpty);
+  }
+  EXPECT_TRUE(drawn);
+}
+
+TEST_F(VisibilityTest, TheFarDistanceReachesTheCornerOfTheMapAhead) {
+  // The leaves span [-144, 144] x [-144, 144] x [-32, 144].
+  const struct {
+    Vec3 eye;
+    float yaw;
+    float farDist;
+  } cases[] = {
+      {V(0, 0, 56), kAlongPlusX, 144 + 100},
+      {V(0, 0, 56), 315.0f, 144 * 1.41421356f + 100},
+      {V(64, -64, 64), kAlongPlusX, (64 + 208) - 64 + 100},
+      {V(64, -64, 64), 0.0f, (-64 + 208) + 64 + 100},
+  };
+  for (const auto& c : cases) {
+    Frame(c.eye, c.yaw);
+    EXPECT_NEAR(c.farDist, stack.cameras[0].farDist, 1e-3) << c.eye.x << " " << c.eye.y << " yaw " << c.yaw;
+  }
+}
+
+// The example of a map whose leaves span 1000 units on every axis, seen from its centre.
+TEST_F(DrawTest, TheFarDistanceOfTheCentreOfAThousandUnitCubeIs600) {
+  MapWriter cube;
+  cube.AddShader("textures/cube/stone", 0, 1);
+  const int plane = cube.AddPlane(0, 0, 1, 0);
+  cube.AddLeaf(-1, {-500, -500, -500}, {500, 500, 0}, {}, {});
+  cube.AddLeaf(-1, {-500, -500, 0}, {500, 500, 500}, {}, {});
+  cube.AddNode(plane, MapWriter::LeafChild(1), MapWriter::LeafChild(0), {-500, -500, -500}, {500, 500, 500});
+  cube.AddModel({-500, -500, -500}, {500, 500, 500}, 0, 0, 0, 0);
+  LoadAndInit(cube);
+  Frame(V(0, 0, 0), kAlongPlusX);
+  EXPECT_NEAR(600.0f, stack.cameras[0].farDist, 1e-3);
+}
+
+TEST_F(VisibilityTest, BoxesAreVisibleInsideTheLeavesAndTheView) {
+  const auto box = [](Vec3 centre, float half) {
+    Box3 b;
+    b.SetAround(centre, half);
+    return b;
+  };
+  const Box3 ahead = box(V(0, 32, 64), 8);
+  EXPECT_FALSE(bsp.IsBoxVisible(&ahead)) << "before the first frame";
+  Frame(V(112, 32, 64), kAlongMinusX);
+  EXPECT_TRUE(bsp.IsBoxVisible(&ahead));
+  const Box3 beyondTheLeaves = box(V(-1000, 32, 64), 8);
+  const Box3 behind = box(V(136, 32, 64), 4);
+  EXPECT_FALSE(bsp.IsBoxVisible(&beyondTheLeaves)) << "ahead, but outside every leaf";
+  EXPECT_FALSE(bsp.IsBoxVisible(&behind));
+  EXPECT_FALSE(bsp.IsBoxVisible(nullptr));
+  bsp.Free();
+  EXPECT_FALSE(bsp.IsBoxVisible(&ahead)) << "without a map";
+}
+
+// The stamps are int32: when one reaches the end of its range the marks start again, instead
+// of the count overflowing.
+TEST_F(VisibilityTest, StampsAtTheEndOfTheirRangeStartAgain) {
+  Frame(V(112, 32, 64), kAlongMinusX);
+  bsp.visCount = INT_MAX;
+  bsp.frameCount = INT_MAX;
+  for (Leaf& leaf : bsp.leafs) leaf.visFrame = INT_MAX;
+  Frame(V(96, -32, 64), kAlongMinusX);
+  EXPECT_EQ(1, bsp.visCount);
+  EXPECT_EQ(1, bsp.frameCount);
+  EXPECT_EQ(Sorted({FACE_FLOOR, FACE_EAST_WALL, FACE_CURVE, FACE_FOGGY_WALL}), Sorted(DrawnFaces()));
+  EXPECT_NE(bsp.visCount, bsp.leafs[0].visFrame);
+  Frame(V(96, -32, 64), kAlongMinusX);
+  EXPECT_EQ(2, bsp.frameCount);
+  EXPECT_EQ(4u, DrawnFaces().size());
+}
+
+// A map of one leaf with many faces of a few materials, seen from above.
+class SortTest : public DrawTest {
+ protected:
+  enum { GLASS, STONE };
+
+  static MapWriter Tiles(int stones, int glasses) {
+    MapWriter m;
+    m.AddShader("textures/tiles/glass", 0, 1);
+    m.AddShader("textures/tiles/stone", 0, 1);
+    m.AddLightmap(100, 100, 100);
+    m.AddLightmap(50, 50, 50);
+    std::vector<int> faces;
+    for (int i = 0; i < stones + glasses; ++i) {
+      const float x = static_cast<float>(i % 10) * 10.0f;
+      const float y = static_cast<float>(i / 10) * 10.0f;
+      const bool glass = i % 10 == 9 && glasses > 0;
+      faces.push_back(m.AddQuad(glass ? GLASS : STONE, {{x, y, 0}, {x + 8, y, 0}, {x + 8, y + 8, 0}, {x, y + 8, 0}},
+                                {0, 0, 1}, glass ? 0 : i % 2));
+    }
+    const int plane = m.AddPlane(0, 0, 1, -64);
+    m.leafs.push_back({-1, 0, {-16, -16, -64}, {128, 128, 64}, 0, static_cast<int32_t>(faces.size()), 0, 0});
+    for (int f : faces) m.leafFaces.push_back(f);
+    m.AddLeaf(-1, {-16, -16, -128}, {128, 128, -64}, {}, {});
+    m.AddNode(plane, MapWriter::LeafChild(0), MapWriter::LeafChild(1), {-16, -16, -128}, {128, 128, 64});
+    m.AddModel({-16, -16, -128}, {128, 128, 64}, 0, static_cast<int32_t>(faces.size()), 0, 0);
+    return m;
+  }
+
+  void FrameFromAbove() { Frame(V(48, 48, 60), 0.0f, -89.0f); }
+};
+
+TEST_F(SortTest, FacesOfOneMaterialLightmapAndAreaShareOneMaterialChange) {
+  MapWriter tiles = Tiles(100, 0);
+  for (MapWriter::Face& face : tiles.faces) face.lightmapNum = 0;
+  LoadAndInit(tiles);
+  FrameFromAbove();
+  EXPECT_EQ(100u, drawing.surfaces.size());
+  EXPECT_EQ(1u, drawing.changes.size());
+  EXPECT_EQ(1, bsp.GetShaderChanges());
+}
+
+// Ninety stone tiles alternate between two lightmaps (50 and 40), ten glass tiles come between
+// them; the glass blends over what is behind it (sort 7), so it comes after the stone although
+// its material is named first.
+TEST_F(SortTest, FacesAreDrawnByMaterialSortThenLightmapThenMaterial) {
+  LoadAndInit(Tiles(90, 10), [this] { MaterialOf(GLASS)->sort = SORT_BLEND; });
+  FrameFromAbove();
+  ASSERT_EQ(100u, drawing.surfaces.size());
+  ASSERT_EQ(3u, drawing.changes.size());
+  EXPECT_EQ(3, bsp.GetShaderChanges());
+  const struct {
+    int shader;
+    int lightmap;
+    size_t firstSurface;
+  } runs[] = {{STONE, 0, 0}, {STONE, 1, 50}, {GLASS, 0, 90}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(MaterialOf(runs[i].shader), drawing.changes[i].shader) << "run " << i;
+    EXPECT_EQ(bsp.lightmaps[static_cast<size_t>(runs[i].lightmap)].glName, drawing.changes[i].lightmapTexture)
+        << "run " << i;
+    EXPECT_EQ(runs[i].firstSurface, drawing.changes[i].firstSurface) << "run " << i;
+  }
+  for (const DrawingRender::Drawn& drawn : drawing.surfaces) {
+    const MapWriter::Face& face = map.faces[static_cast<size_t>(FaceOf(drawn.surface))];
+    EXPECT_EQ(MaterialOf(face.shaderNum), drawn.shader);
+  }
+}
+
+TEST_F(VisibilityTest, InlineModelsDrawAllTheirFacesWithoutVisibilityOrCulling) {
+  const struct {
+    int model;
+    std::vector<int> faces;
+  } cases[] = {
+      {1, {FACE_DOOR}}, {2, {FACE_PLATFORM}}, {-1, {}}, {INT_MIN, {}}, {3, {}}, {0, {}},
+  };
+  // No frame marked yet: the world draws nothing, its models draw from any side.
+  SetView(V(0, -120, 48), 0.0f);
+  for (const auto& c : cases) {
+    drawing.Forget();
+    bsp.DrawModelSurfaces(c.model);
+    EXPECT_EQ(c.faces, DrawnFaces()) << "model " << c.model;
+  }
+  bsp.Free();
+  drawing.Forget();
+  bsp.DrawModelSurfaces(1);
+  EXPECT_TRUE(drawing.surfaces.empty()) << "without a map";
+}
+
+}  // namespace
