@@ -124,15 +124,17 @@ void GameTest::SetUp() {
   sound = &speaker;
   demo = Demo();
   player = LocalPlayer();
-  made = static_cast<Game*>(CreateGame());
-  made->libraries = testLibraries;
-  game = made;
+  if (makeGame) {
+    made = static_cast<Game*>(CreateGame());
+    made->libraries = testLibraries;
+    game = made;
+  }
   gameLog.clear();
 }
 
 void GameTest::TearDown() {
   if (started) made->Shutdown();
-  DeleteGame(made);
+  if (makeGame) DeleteGame(made);
   game = nullptr;
   cmdSystem.Shutdown();
   cmds = nullptr;

@@ -157,6 +157,8 @@ class GameTest : public ::testing::Test {
   FakeSound speaker;
   Game* made = nullptr;
   bool started = false;
+  // A fixture that makes the game its own way clears this in its constructor.
+  bool makeGame = true;
 };
 
 // What a death test prints for a fatal error, or a failed assertion, of the game's sources.
