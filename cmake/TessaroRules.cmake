@@ -24,8 +24,12 @@ add_compile_options(
 )
 include_directories(${CMAKE_SOURCE_DIR})
 
+# The sanitised build (scripts/test) optimises at -O1: the reports stay exact, and the
+# instrumented code builds far faster than at -O2. tests/CMakeLists.txt builds the test code
+# itself without optimisation.
 if(TES_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+    $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <iterator>
 #include <string>
 
@@ -95,14 +94,14 @@ TEST_F(KernelTest, CreatesAndReleasesTheModulesInStartUpOrder) {
   struct Row {
     int type;
     int version;
-    std::function<TesIModule*()> global;
+    TesIModule* (*global)();
   } rows[] = {
-      {TES_MODULE_FILESYSTEM, 1, [] { return fsys; }},
-      {TES_MODULE_VARSYSTEM, 1, [] { return vars; }},
-      {TES_MODULE_OUTPUTDEV, 1, [] { return out; }},
-      {TES_MODULE_CMDSYSTEM, 1, [] { return cmds; }},
-      {TES_MODULE_VM, 1, [] { return vm; }},
-      {TES_MODULE_TIMER, 1, [] { return timer; }},
+      {TES_MODULE_FILESYSTEM, 1, []() -> TesIModule* { return fsys; }},
+      {TES_MODULE_VARSYSTEM, 1, []() -> TesIModule* { return vars; }},
+      {TES_MODULE_OUTPUTDEV, 1, []() -> TesIModule* { return out; }},
+      {TES_MODULE_CMDSYSTEM, 1, []() -> TesIModule* { return cmds; }},
+      {TES_MODULE_VM, 1, []() -> TesIModule* { return vm; }},
+      {TES_MODULE_TIMER, 1, []() -> TesIModule* { return timer; }},
   };
   for (Row& row : rows) {
     TesIModule* made = kernel.Create(row.type, row.version);
@@ -162,7 +161,7 @@ TEST_F(KernelTest, ConsoleValueOutlivesTheRendererLibrary) {
 
 struct DeathCase {
   const char* label;
-  std::function<void(Kernel&)> run;
+  void (*run)(Kernel&);
   testing::Matcher<const std::string&> expected;
 };
 
