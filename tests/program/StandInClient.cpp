@@ -1,6 +1,7 @@
 // A stand-in for the client library, for running a map before the real one exists: each
-// frame it renders the view from the map's first player start, eye height above it, turned
-// up a little so that a sky overhead shows in the top of the picture.
+// frame it renders the view from the map's first player start (the last in the map's text),
+// eye height above it, facing the start's way and turned up a little so that a sky overhead
+// shows in the top of the picture.
 #include <new>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace {
 
 const int kMaxEntities = 2016;
 const float kEyeHeight = 26.0f;
-const float kPitch = -20.0f;  // degrees, looking up
+const float kPitch = 20.0f;  // degrees, looking up
+// A map's "angle" counts from the x axis, the view's yaw from the y axis.
+const float kYawOfAngle = -90.0f;
 
 class StandInClient final : public TesIClient {
  public:
@@ -48,7 +51,7 @@ class StandInClient final : public TesIClient {
       const EntityRecord& e = entities[static_cast<size_t>(i)];
       if (e.type == TES_ET_PLAYER_START || e.type == TES_ET_PLAYER_DEATHMATCH) {
         origin = e.origin;
-        yaw = e.angles.y;
+        yaw = e.angles.y + kYawOfAngle;
         return;
       }
     }
