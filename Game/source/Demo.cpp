@@ -1,5 +1,6 @@
 #include "Game/source/Demo.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -142,7 +143,8 @@ bool Demo::ReadList() {
   demoIndex = 0;
   Tokenizer tokens;
   // The file's last byte ends the text.
-  tokens.SetBuffer(reinterpret_cast<const char*>(file->data), static_cast<int>(file->size) - 1);
+  const int length = file->size > INT_MAX ? INT_MAX : static_cast<int>(file->size);
+  tokens.SetBuffer(reinterpret_cast<const char*>(file->data), length - 1);
   while (listCount < MAX_LIST && tokens.GetToken(true)) {
     if (strlen(tokens.token) >= LIST_NAME_SIZE) {
       ReportError("*** demo.cmd: a name of more than %d characters is left out\n", LIST_NAME_SIZE - 1);

@@ -1,6 +1,6 @@
 #include "Game/source/Game.h"
 
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,16 +8,16 @@
 
 #include "Common/MathUtil.h"
 #include "Common/Report.h"
+#include "Common/TesIClient.h"
 #include "Common/TesIEngine.h"
 #include "Common/TesIFileSystem.h"
 #include "Common/TesIRender.h"
-#include "Common/TesISound.h"
 #include "Common/TesIServer.h"
-#include "Common/TesIClient.h"
+#include "Common/TesISound.h"
 #include "Common/TesITimer.h"
-#include "Common/Tokenizer.h"
 #include "Common/TesIUI.h"
 #include "Common/TesIVarSystem.h"
+#include "Common/Tokenizer.h"
 #include "Common/UserCmd.h"
 #include "Game/source/Demo.h"
 #include "Game/source/GameCommands.h"
