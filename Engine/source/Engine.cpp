@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "Animation/include/ModelMng.h"
 #include "Common/Box3.h"
 #include "Common/Report.h"
 #include "Common/TesIRender.h"
@@ -91,13 +92,12 @@ void Engine::UnloadMap() {
 
 int Engine::LoadModel(const char* name) {
   progress(0, "Loading Model %s.", name != nullptr ? name : "");
-  // No model can be loaded yet.
-  return -1;
+  return modelMng.Add(name);
 }
 
-void Engine::ReleaseModel(int) {}
+void Engine::ReleaseModel(int handle) { modelMng.Release(handle); }
 
-void Engine::PurgeModels() {}
+void Engine::PurgeModels() { modelMng.Purge(); }
 
 void Engine::InitWorld() {
   RequireInit(__LINE__);

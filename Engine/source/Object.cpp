@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Animation/include/ModelMng.h"
+#include "Animation/source/Model.h"
 #include "Common/Box3.h"
 #include "Common/Report.h"
 #include "Engine/source/BSP.h"
@@ -16,6 +18,27 @@ int32_t FirstField(const void* data) {
   return value;
 }
 
+// The record: int32 model handle, int32 animation id, float time in seconds. A handle that
+// names no model draws nothing.
+void DrawAnimModel(const void* data) {
+  int32_t record[2];
+  float seconds;
+  memcpy(record, data, sizeof(record));
+  memcpy(&seconds, static_cast<const uint8_t*>(data) + sizeof(record), sizeof(seconds));
+  Model* model = modelMng.Get(record[0]);
+  if (model == nullptr) return;
+  model->Animate(record[1], seconds);
+  model->Draw();
+}
+
+// The record: int32 model handle.
+void DrawPoseModel(const void* data) {
+  Model* model = modelMng.Get(FirstField(data));
+  if (model == nullptr) return;
+  model->SetDefaultPose();
+  model->Draw();
+}
+
 }  // namespace
 
 void Object::Draw() const {
@@ -24,8 +47,10 @@ void Object::Draw() const {
       world.DrawModelSurfaces(FirstField(data));
       return;
     case OBJ_ANIM_MODEL:
+      DrawAnimModel(data);
+      return;
     case OBJ_POSE_MODEL:
-      // No model can be loaded yet, so no handle names a model to draw.
+      DrawPoseModel(data);
       return;
     default:
       FatalError(kSourcePath, __LINE__, "*** Object Type not supported.\n");
