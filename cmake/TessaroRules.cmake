@@ -24,6 +24,17 @@ add_compile_options(
 )
 include_directories(${CMAKE_SOURCE_DIR})
 
+# Stand-ins for the third-party headers, which only Platform/ includes (tests/ and tools/ may
+# too). The top CMakeLists.txt puts them first on the include path of every other folder, so
+# a file there that includes one of them stops the build. The platform library links the
+# libraries PRIVATE, so their own include paths do not reach other folders either.
+set(TES_PLATFORM_ONLY_DIR ${CMAKE_BINARY_DIR}/platform-only)
+foreach(header SDL.h SDL2/SDL.h lua.h lualib.h lauxlib.h lua.hpp lua5.1/lua.h lua5.1/lualib.h
+    lua5.1/lauxlib.h lua5.1/lua.hpp AL/al.h AL/alc.h AL/alext.h sndfile.h jpeglib.h zlib.h)
+  file(CONFIGURE OUTPUT ${TES_PLATFORM_ONLY_DIR}/${header}
+    CONTENT "#error \"<${header}> is included only inside Platform/\"\n")
+endforeach()
+
 # The sanitised build (scripts/test) optimises at -O1: the reports stay exact, and the
 # instrumented code builds far faster than at -O2. tests/CMakeLists.txt builds the test code
 # itself without optimisation.
