@@ -1,0 +1,66 @@
+#include "tests/world/GameDataFolder.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "Engine/source/Entities.h"
+#include "tools/GameDataConverter.h"
+
+namespace {
+
+const char* const kSource = "/usr/share/games/openarena/baseoa";
+
+}  // namespace
+
+bool GameDataFolder::Available() { return std::filesystem::exists(kSource); }
+
+void GameDataFolder::Convert() {
+  if (converted || !Available()) return;
+  char made[] = "/tmp/tes-worlddata-XXXXXX";
+  if (mkdtemp(made) == nullptr) {
+    error = "no temporary folder";
+    return;
+  }
+  folder = made;
+  ConversionResult result;
+  converted = ConvertGameData(kSource, folder, result);
+  error = result.error;
+}
+
+void GameDataFolder::Remove() {
+  if (!folder.empty()) std::filesystem::remove_all(folder);
+  folder.clear();
+  converted = false;
+}
+
+std::vector<PlayerStart> PlayerStarts(Entities* entities) {
+  std::vector<PlayerStart> starts;
+  for (const char* classname : {"info_player_start", "info_player_deathmatch"}) {
+    for (Entity* e = entities->Find("classname", classname); e != nullptr; e = entities->Find("classname", classname))
+      starts.push_back(PlayerStart{e->origin, entities->FloatForKey(e, "angle")});
+  }
+  return starts;
+}
+
+bool FirstPlayerStart(Entities* entities, PlayerStart* start) {
+  const std::vector<PlayerStart> starts = PlayerStarts(entities);
+  if (starts.empty()) return false;
+  *start = starts.front();
+  return true;
+}
+
+// The view's yaw 0 looks along the map's angle 90.
+ViewSetup StartView(const PlayerStart& start) {
+  ViewSetup view;
+  view.x = 0.0f;
+  view.y = 0.0f;
+  view.width = 640.0f;
+  view.height = 480.0f;
+  view.fov = 90.0f;
+  view.aspect = 640.0f / 480.0f;
+  view.origin = {start.origin.x, start.origin.y, start.origin.z + 40.0f};
+  view.angles = {0.0f, start.angle - 90.0f, 0.0f};
+  view.ComputeMatrix();
+  return view;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Common/Vec3.h"
+#include "Common/ViewSetup.h"
+
+class Entities;
+
+// The free game data of Debian's openarena-data and openarena-088-data, converted once into a
+// folder of its own, which the engine's file system runs in.
+struct GameDataFolder {
+  // Whether the packages' data is installed.
+  static bool Available();
+  // Converts into a new temporary folder, unless done already.
+  void Convert();
+  void Remove();
+
+  std::string folder;
+  bool converted = false;
+  std::string error;
+};
+
+struct PlayerStart {
+  Vec3 origin;
+  float angle;  // the map's "angle": 0 along +x, 90 along +y
+};
+
+// The map's player starts in the order the server looks for one: every info_player_start,
+// then every info_player_deathmatch, each in list order.
+std::vector<PlayerStart> PlayerStarts(Entities* entities);
+bool FirstPlayerStart(Entities* entities, PlayerStart* start);
+
+// The view of a player standing on the start: the eye 40 units above its origin, looking
+// along its angle, 640 x 480 with a field of view of 90 degrees.
+ViewSetup StartView(const PlayerStart& start);

@@ -1,0 +1,101 @@
+// The fixture room drawn by the engine on the renderer library, with the pixels read back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Common/Shader.h"
+#include "tests/support/FakeFileSystem.h"
+#include "tests/support/MapWriter.h"
+#include "tests/world/DrawFixture.h"
+#include "tests/world/EngineOnWindow.h"
+
+namespace {
+
+using Rgb = EngineOnWindow::Rgb;
+
+// An uncompressed 24-bit TGA of 4 x 4 pixels of one colour.
+std::string SolidTga(Rgb c) {
+  std::string file(18, '\0');
+  file[2] = 2;
+  file[12] = 4;
+  file[14] = 4;
+  file[16] = 24;
+  for (int i = 0; i < 16; ++i) {
+    file += static_cast<char>(c.b);
+    file += static_cast<char>(c.g);
+    file += static_cast<char>(c.r);
+  }
+  return file;
+}
+
+::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 12) {
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+      std::abs(got.b - want.b) <= tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "(" << got.r << ", " << got.g << ", " << got.b << ") instead of ("
+                                       << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+// The room's materials are the default ones: the lightmap times the image. Lightmap 0 is
+// (200, 100, 50) once brightened, lightmap 1 (255, 127, 63). The room's faces are not all
+// wound alike, so the materials drawn here cull nothing.
+class WorldDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files.files["textures/room/floor.tga"] = SolidTga({0, 255, 0});
+    files.files["textures/room/curve.tga"] = SolidTga({0, 0, 255});
+    files.files["textures/room/wall.tga"] = SolidTga({255, 0, 0});
+    std::string error;
+    if (!window.Start(&files, error)) GTEST_SKIP() << error;
+  }
+
+  void TearDown() override {
+    EXPECT_FALSE(window.device.Printed("ReportGLErrors")) << window.device.text;
+    window.Stop();
+  }
+
+  void LoadRoom(const MapWriter& room) {
+    const std::vector<uint8_t> bytes = room.Write();
+    files.files["maps/room.bsp"] = std::string(bytes.begin(), bytes.end());
+    ASSERT_TRUE(window.LoadMap("room")) << window.device.text;
+    for (const char* name : {"textures/room/floor", "textures/room/curve", "textures/room/wall"}) {
+      const int handle = window.api->LoadShader(name, 0, 1);
+      window.api->GetShader(handle)->cull = CULL_NONE;
+      window.api->ReleaseShader(handle);
+    }
+  }
+
+  Rgb Centre(Vec3 eye, float yaw, float pitch = 0.0f) {
+    window.Frame(GameView(eye, yaw, pitch), &pixels);
+    return EngineOnWindow::At(pixels, EngineOnWindow::WIDTH / 2, EngineOnWindow::HEIGHT / 2);
+  }
+
+  FakeFileSystem files;
+  EngineOnWindow window;
+  std::vector<uint8_t> pixels;
+};
+
+// From cluster 0 the visibility rows hide the leaf of the curved patch: the floor below it
+// shows. Without the rows the patch is drawn. The view looks down at the patch's raised middle.
+TEST_F(WorldDisplayTest, ALeafTheVisibilityRowsHideIsNotDrawn) {
+  const Vec3 eye = V(-32, -80, 64);  // cluster 0
+  LoadRoom(Room::Build());
+  EXPECT_TRUE(Near(Centre(eye, 270.0f, -45.0f), {0, 100, 0})) << "the floor";
+  window.api->UnloadMap();
+  LoadRoom(RoomWithoutVisibility());
+  EXPECT_TRUE(Near(Centre(eye, 270.0f, -45.0f), {0, 0, 50})) << "the patch";
+}
+
+// The camera follows the view: along +y the wall at y = 128 is ahead, along -y the room has no
+// face, and the screen keeps its clear colour.
+TEST_F(WorldDisplayTest, TheViewTurnsTheCamera) {
+  LoadRoom(Room::Build());
+  EXPECT_TRUE(Near(Centre(V(96, 0, 32), 0.0f), {255, 0, 0}));
+  EXPECT_TRUE(Near(Centre(V(96, 0, 32), 180.0f), {0, 0, 0}));
+  EXPECT_TRUE(Near(Centre(V(96, 0, 32), 270.0f), {255, 0, 0}));
+}
+
+}  // namespace
