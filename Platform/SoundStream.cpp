@@ -3,8 +3,10 @@
 #include <AL/al.h>
 
 SoundStream::SoundStream(unsigned source, std::unique_ptr<SoundDecoder> decoder, bool loop)
-    : source(source), decoder(std::move(decoder)), loop(loop), drained(false), buffers{} {
+    : source(source), decoder(std::move(decoder)), loop(loop), drained(false), made(false), buffers{} {
+  alGetError();
   alGenBuffers(kBuffers, buffers);
+  made = alGetError() == AL_NO_ERROR;
 }
 
 SoundStream::~SoundStream() {
@@ -14,7 +16,7 @@ SoundStream::~SoundStream() {
 }
 
 bool SoundStream::Start() {
-  if (alGetError() != AL_NO_ERROR) return false;
+  if (!made) return false;
   alSourcei(source, AL_BUFFER, 0);
   alSourcei(source, AL_LOOPING, AL_FALSE);
   int queued = 0;

@@ -41,6 +41,7 @@ class SoundStream {
   std::unique_ptr<SoundDecoder> decoder;
   bool loop;
   bool drained;  // the decoder has given its last piece
+  bool made;     // the buffers exist
   unsigned buffers[kBuffers];
   std::vector<int16_t> piece;
 };
