@@ -3,47 +3,23 @@
 // when LeakSanitizer found no leak.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/program/ProgramRun.h"
 #include "tools/SampleData.h"
 #include "tools/SamplePictures.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-// Waits up to `seconds` for done() to hold.
-template <class Done>
-bool WaitFor(Done done, double seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
 
 std::string Output(const std::string& command) {
   std::string text;
@@ -87,11 +63,6 @@ struct Screenshot {
   }
 };
 
-struct Ending {
-  bool exited = false;
-  int status = -1;  // the exit status, or the signal that ended it
-};
-
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,63 +70,12 @@ class ProgramTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
     ASSERT_TRUE(SampleData(folder).Write());
+    run.reset(new ProgramRun(folder));
   }
   void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
+    run.reset();
     std::string command = "rm -rf '" + folder + "'";
     ASSERT_EQ(system(command.c_str()), 0);
-  }
-
-  // The program in the sample folder with these words, its standard error to a file. The
-  // stand-in libraries are found where the real ones are missing; a sanitised program gets
-  // the library keeper (tests/support/KeepSystemLibraries.cpp), after ASan's runtime.
-  void Start(const std::vector<std::string>& words) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0 && strncmp(*e, "LD_PRELOAD=", 11) != 0) environment.push_back(*e);
-    }
-    environment.push_back(std::string("LD_LIBRARY_PATH=") + TES_STANDIN_DIR);
-    if (TES_PRELOAD[0] != '\0') environment.push_back(std::string("LD_PRELOAD=") + TES_PRELOAD);
-    std::vector<std::string> arguments = {TES_PROGRAM};
-    arguments.insert(arguments.end(), words.begin(), words.end());
-
-    pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) Exec(arguments, environment);
-  }
-
-  [[noreturn]] void Exec(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
-    std::vector<char*> argv, envp;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    FILE* errors = fopen((folder + "/stderr.txt").c_str(), "w");
-    if (chdir(folder.c_str()) != 0 || errors == nullptr) _exit(127);
-    dup2(fileno(errors), 2);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-
-  Ending Wait(double seconds) {
-    Ending ending;
-    int status = 0;
-    const bool done = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds);
-    if (!done) return ending;
-    pid = -1;
-    ending.exited = WIFEXITED(status);
-    ending.status = ending.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    return ending;
-  }
-
-  std::string Log() const { return ReadFile(folder + "/console.log"); }
-  std::string Errors() const { return ReadFile(folder + "/stderr.txt"); }
-
-  bool WaitForLog(const char* text, double seconds) const {
-    return WaitFor([&] { return Log().find(text) != std::string::npos; }, seconds);
   }
 
   static void Xdo(const std::string& arguments) {
@@ -169,7 +89,7 @@ class ProgramTest : public ::testing::Test {
     while (!window.empty() && window.back() == '\n') window.pop_back();
     ASSERT_FALSE(window.empty()) << "no window named Tessaro";
     Xdo("keydown --window " + window + " F12");
-    const bool shot = WaitFor([&] { return Exists(folder + "/scr0.tga"); }, 30);
+    const bool shot = WaitUntil([&] { return Exists(folder + "/scr0.tga"); }, 30);
     Xdo("keyup --window " + window + " F12");
     ASSERT_TRUE(shot) << "no screenshot after F12";
   }
@@ -186,20 +106,20 @@ class ProgramTest : public ::testing::Test {
   }
 
   std::string folder;
-  pid_t pid = -1;
+  std::unique_ptr<ProgramRun> run;
 };
 
 // The sky's faces drawn with their own material (r_showsky 0), whose colour the test knows.
 TEST_F(ProgramTest, PlaysTheSampleMapTakesAScreenshotOfItsSkyWithF12AndEndsInOrder) {
-  Start({"+set", "r_showsky", "0", "+map", "sample", "+set", "ui_quitAfterFrames", "400"});
-  ASSERT_TRUE(WaitForLog("Entering game loop:\n", 120)) << Log() << Errors();
+  ASSERT_TRUE(run->Start({"+set", "r_showsky", "0", "+map", "sample", "+set", "ui_quitAfterFrames", "400"}));
+  ASSERT_TRUE(run->WaitForLog("Entering game loop:\n", 120)) << run->Log() << run->Errors();
   PressF12();
-  const Ending ending = Wait(300);
-  EXPECT_TRUE(ending.exited) << "ended by signal " << ending.status << "\n" << Errors();
-  EXPECT_EQ(ending.status, 0) << Errors();
+  const ProgramRun::Ending ending = run->Wait(300);
+  EXPECT_TRUE(ending.exited) << "ended by signal " << ending.status << "\n" << run->Errors();
+  EXPECT_EQ(ending.status, 0) << run->Errors();
 
   Screenshot shot;
-  ASSERT_TRUE(shot.Read(ReadFile(folder + "/scr0.tga")));
+  ASSERT_TRUE(shot.Read(ReadWholeFile(folder + "/scr0.tga")));
   EXPECT_EQ(shot.width, 800);
   EXPECT_EQ(shot.height, 600);
   // The view from the first start is turned up: sky across the top, walls and floor below.
@@ -207,7 +127,7 @@ TEST_F(ProgramTest, PlaysTheSampleMapTakesAScreenshotOfItsSkyWithF12AndEndsInOrd
   EXPECT_TRUE(shot.Near(250, 80, SamplePictures::kSky, 6)) << "upper left is not the sky";
   EXPECT_FALSE(shot.Near(400, 300, SamplePictures::kSky, 40)) << "the middle shows sky, not the doorway wall";
 
-  const std::string log = Log();
+  const std::string log = run->Log();
   EXPECT_TRUE(InOrder(log, {"Tessaro  - x86_64/linux - ", "--- Loading Render Library\n", "--- Creating Window\n",
                             "Loading UI API v1.0\n", "--- Loading bsp sample\n", "Entering game loop:\n\n",
                             "--- ui: 400 frames run, quitting\n", "--- shuting driver\n", "--- Destroying window\n"}))
@@ -217,13 +137,13 @@ TEST_F(ProgramTest, PlaysTheSampleMapTakesAScreenshotOfItsSkyWithF12AndEndsInOrd
 }
 
 TEST_F(ProgramTest, QuitOnTheCommandLineEndsTheProgramAfterItsFirstFrame) {
-  Start({"+map", "sample", "+quit"});
-  const Ending ending = Wait(300);
-  EXPECT_TRUE(ending.exited) << "ended by signal " << ending.status << "\n" << Errors();
-  EXPECT_EQ(ending.status, 0) << Errors();
-  EXPECT_TRUE(InOrder(Log(), {"--- Loading bsp sample\n", "Entering game loop:\n\n", "--- shuting driver\n",
+  ASSERT_TRUE(run->Start({"+map", "sample", "+quit"}));
+  const ProgramRun::Ending ending = run->Wait(300);
+  EXPECT_TRUE(ending.exited) << "ended by signal " << ending.status << "\n" << run->Errors();
+  EXPECT_EQ(ending.status, 0) << run->Errors();
+  EXPECT_TRUE(InOrder(run->Log(), {"--- Loading bsp sample\n", "Entering game loop:\n\n", "--- shuting driver\n",
                               "--- Destroying window\n"}))
-      << Log();
+      << run->Log();
 }
 
 // A failure while the program starts ends it at once, its message on standard error too.
@@ -242,12 +162,12 @@ TEST_F(ProgramTest, StartUpFailuresEndTheProgramWithTheirMessageOnStandardError)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(folder + "/base/default.cmd") << c.defaultCmd;
-    Start({"+map", "sample"});
-    const Ending ending = Wait(120);
+    ASSERT_TRUE(run->Start({"+map", "sample"}));
+    const ProgramRun::Ending ending = run->Wait(120);
     EXPECT_FALSE(ending.exited);
     EXPECT_EQ(ending.status, SIGABRT);
-    EXPECT_NE(Errors().find(c.message), std::string::npos) << Errors();
-    EXPECT_EQ(Log().find("Entering game loop:"), std::string::npos);
+    EXPECT_NE(run->Errors().find(c.message), std::string::npos) << run->Errors();
+    EXPECT_EQ(run->Log().find("Entering game loop:"), std::string::npos);
   }
 }
 
