@@ -5,6 +5,7 @@
 #include "Engine/source/Engine.h"
 #include "Game/source/Game.h"
 #include "Kernel/source/Kernel.h"
+#include "Sound/source/Sound.h"
 #include "Tessaro/SplashDialog.h"
 #include "Tessaro/Win32Window.h"
 #include "Tessaro/WinMain.h"
@@ -15,7 +16,7 @@ Kernel programKernel;
 Win32Window mainWindow;
 SplashDialog splashDialog;
 
-const ModuleRow* const kLayerRows[] = {&engineModuleRow, &gameModuleRow};
+const ModuleRow* const kLayerRows[] = {&engineModuleRow, &soundModuleRow, &gameModuleRow};
 
 }  // namespace
 
