@@ -88,18 +88,18 @@ Brushes AddBrushes(MapWriter& m) {
   const int floor = m.AddBoxBrush({-400, -176, -16}, {400, 176, 0}, FLOOR);
   b.west = {floor};
   b.east = {floor};
-  b.west.push_back(m.AddBoxBrush({-400, -176, 224}, {-16, 176, 240}, SKY));
-  b.west.push_back(m.AddBoxBrush({-400, -160, 0}, {-384, 160, 224}, WALL));
-  b.west.push_back(m.AddBoxBrush({-384, -176, 0}, {-16, -160, 224}, WALL));
-  b.west.push_back(m.AddBoxBrush({-384, 160, 0}, {-16, 176, 224}, WALL));
+  b.west.push_back(m.AddBoxBrush({-400, -176, 192}, {-16, 176, 208}, SKY));
+  b.west.push_back(m.AddBoxBrush({-400, -160, 0}, {-384, 160, 192}, WALL));
+  b.west.push_back(m.AddBoxBrush({-384, -176, 0}, {-16, -160, 192}, WALL));
+  b.west.push_back(m.AddBoxBrush({-384, 160, 0}, {-16, 176, 192}, WALL));
   b.east.push_back(m.AddBoxBrush({16, -176, 160}, {400, 176, 176}, CEILING));
   b.east.push_back(m.AddBoxBrush({384, -160, 0}, {400, 160, 160}, WALL));
   b.east.push_back(m.AddBoxBrush({16, -176, 0}, {384, -160, 160}, WALL));
   b.east.push_back(m.AddBoxBrush({16, 160, 0}, {384, 176, 160}, WALL));
   b.east.push_back(m.AddBoxBrush({240, -40, 0}, {320, 40, 24}, TRIM));
   // The dividing wall with its doorway belongs to both rooms.
-  for (int brush : {m.AddBoxBrush({-16, -176, 0}, {16, -48, 224}, WALL), m.AddBoxBrush({-16, 48, 0}, {16, 176, 224}, WALL),
-                    m.AddBoxBrush({-16, -48, 128}, {16, 48, 224}, TRIM)}) {
+  for (int brush : {m.AddBoxBrush({-16, -176, 0}, {16, -48, 192}, WALL), m.AddBoxBrush({-16, 48, 0}, {16, 176, 192}, WALL),
+                    m.AddBoxBrush({-16, -48, 128}, {16, 48, 192}, TRIM)}) {
     b.west.push_back(brush);
     b.east.push_back(brush);
   }
@@ -112,13 +112,13 @@ struct Faces {
 
 void AddWestRoom(MapWriter& m, Faces& f) {
   f.west.push_back(Flat(m, FLOOR, 0, -384, -16, -160, 160, 1, SUNLIT_FLOOR));
-  f.west.push_back(Flat(m, SKY, 224, -384, -16, -160, 160, -1, -1));
-  f.west.push_back(WallX(m, WALL, -384, -160, 160, 0, 224, 1, SUNLIT_WALL));
-  f.west.push_back(WallY(m, WALL, -160, -384, -16, 0, 224, 1, SUNLIT_WALL));
-  f.west.push_back(WallY(m, WALL, 160, -384, -16, 0, 224, -1, SUNLIT_WALL));
-  f.west.push_back(WallX(m, WALL, -16, -160, -48, 0, 224, -1, SUNLIT_WALL));
-  f.west.push_back(WallX(m, WALL, -16, 48, 160, 0, 224, -1, SUNLIT_WALL));
-  f.west.push_back(WallX(m, TRIM, -16, -48, 48, 128, 224, -1, SUNLIT_WALL));
+  f.west.push_back(Flat(m, SKY, 192, -384, -16, -160, 160, -1, -1));
+  f.west.push_back(WallX(m, WALL, -384, -160, 160, 0, 192, 1, SUNLIT_WALL));
+  f.west.push_back(WallY(m, WALL, -160, -384, -16, 0, 192, 1, SUNLIT_WALL));
+  f.west.push_back(WallY(m, WALL, 160, -384, -16, 0, 192, -1, SUNLIT_WALL));
+  f.west.push_back(WallX(m, WALL, -16, -160, -48, 0, 192, -1, SUNLIT_WALL));
+  f.west.push_back(WallX(m, WALL, -16, 48, 160, 0, 192, -1, SUNLIT_WALL));
+  f.west.push_back(WallX(m, TRIM, -16, -48, 48, 128, 192, -1, SUNLIT_WALL));
   // A dome on the floor: the middle of a 3 x 3 patch raised 48 units.
   std::vector<P> dome;
   for (int r = 0; r < 3; ++r)
@@ -178,7 +178,7 @@ const char kEntities[] =
     "{\n\"classname\" \"info_player_deathmatch\"\n\"origin\" \"-300 0 24\"\n\"angle\" \"0\"\n}\n"
     "{\n\"classname\" \"target_speaker\"\n\"origin\" \"280 0 64\"\n\"noise\" \"sound/sample/hum.wav\"\n"
     "\"spawnflags\" \"1\"\n}\n"
-    "{\n\"classname\" \"light\"\n\"origin\" \"-200 0 200\"\n\"light\" \"400\"\n}\n"
+    "{\n\"classname\" \"light\"\n\"origin\" \"-200 0 160\"\n\"light\" \"400\"\n}\n"
     "{\n\"classname\" \"light\"\n\"origin\" \"370 0 96\"\n\"light\" \"300\"\n}\n";
 
 }  // namespace
@@ -196,10 +196,10 @@ MapWriter Build() {
 
   // One split at x = 0: the east room in front, the west room behind.
   const int split = m.AddPlane(1, 0, 0, 0);
-  AddLeaf(m, 0, {-400, -176, -16}, {0, 176, 240}, faces.west, brushes.west);
-  AddLeaf(m, 1, {0, -176, -16}, {400, 176, 240}, faces.east, brushes.east);
-  m.AddNode(split, MapWriter::LeafChild(1), MapWriter::LeafChild(0), {-400, -176, -16}, {400, 176, 240});
-  m.AddModel({-400, -176, -16}, {400, 176, 240}, 0, static_cast<int>(m.faces.size()), 0,
+  AddLeaf(m, 0, {-400, -176, -16}, {0, 176, 208}, faces.west, brushes.west);
+  AddLeaf(m, 1, {0, -176, -16}, {400, 176, 208}, faces.east, brushes.east);
+  m.AddNode(split, MapWriter::LeafChild(1), MapWriter::LeafChild(0), {-400, -176, -16}, {400, 176, 208});
+  m.AddModel({-400, -176, -16}, {400, 176, 208}, 0, static_cast<int>(m.faces.size()), 0,
              static_cast<int>(m.brushes.size()));
   m.SetVisibility({{0, 1}, {0, 1}});
   return m;
