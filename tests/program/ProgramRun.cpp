@@ -42,9 +42,8 @@ ProgramRun::~ProgramRun() {
 bool ProgramRun::Start(const std::vector<std::string>& words) {
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0 && strncmp(*e, "LD_PRELOAD=", 11) != 0) environment.push_back(*e);
+    if (strncmp(*e, "LD_PRELOAD=", 11) != 0) environment.push_back(*e);
   }
-  environment.push_back(std::string("LD_LIBRARY_PATH=") + TES_STANDIN_DIR);
   if (TES_PRELOAD[0] != '\0') environment.push_back(std::string("LD_PRELOAD=") + TES_PRELOAD);
   std::vector<std::string> arguments = {TES_PROGRAM};
   arguments.insert(arguments.end(), words.begin(), words.end());

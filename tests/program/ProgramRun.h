@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-// The program run as its own process in a folder of data, standard error to a file there.
-// The stand-in libraries are found where the real ones are missing; a sanitised program gets
-// the library keeper (tests/support/KeepSystemLibraries.cpp), after ASan's runtime.
+// The program run as its own process in a folder of data, standard error to a file there. A
+// sanitised program gets the library keeper (tests/support/KeepSystemLibraries.cpp), after
+// ASan's runtime.
 class ProgramRun {
  public:
   struct Ending {

@@ -122,10 +122,10 @@ TEST_F(ProgramTest, PlaysTheSampleMapTakesAScreenshotOfItsSkyWithF12AndEndsInOrd
   ASSERT_TRUE(shot.Read(ReadWholeFile(folder + "/scr0.tga")));
   EXPECT_EQ(shot.width, 800);
   EXPECT_EQ(shot.height, 600);
-  // The view from the first start is turned up: sky across the top, walls and floor below.
-  EXPECT_TRUE(shot.Near(400, 40, SamplePictures::kSky, 6)) << "top middle is not the sky";
-  EXPECT_TRUE(shot.Near(250, 80, SamplePictures::kSky, 6)) << "upper left is not the sky";
-  EXPECT_FALSE(shot.Near(400, 300, SamplePictures::kSky, 40)) << "the middle shows sky, not the doorway wall";
+  // The player stands at the first start facing the doorway: the sky above the walls across
+  // the top of the picture, the doorway and the room behind it in the middle.
+  for (int x : {250, 400, 550}) EXPECT_TRUE(shot.Near(x, 40, SamplePictures::kSky, 6)) << x << ", 40 is not the sky";
+  EXPECT_FALSE(shot.Near(400, 300, SamplePictures::kSky, 40)) << "the middle shows sky, not the doorway";
 
   const std::string log = run->Log();
   EXPECT_TRUE(InOrder(log, {"Tessaro  - x86_64/linux - ", "--- Loading Render Library\n", "--- Creating Window\n",
