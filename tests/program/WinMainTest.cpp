@@ -42,7 +42,7 @@ class RecordingGame final : public TesIGame {
   int GetVersion() override { return 1; }
   int Init() override {
     Record("Init");
-    return 1;
+    return initResult;
   }
   int Shutdown() override {
     Record("Shutdown");
@@ -82,6 +82,7 @@ class RecordingGame final : public TesIGame {
   std::vector<std::function<void()>> onFrame;    // run during frame n
   std::vector<Seen> log;
   size_t frames = 0;
+  int initResult = 1;
 };
 
 RecordingGame* recordingGame = nullptr;
@@ -225,6 +226,13 @@ TEST_F(WinMainTest, TheDeveloperSwitchStillGetsTheOneGameThereIs) {
   Run("");
   EXPECT_EQ(askedGameVersion, 1);
   EXPECT_EQ(Calls(), (CallList{"Init", "Frame", "Shutdown"}));
+}
+
+// A game that fails to start would run on half started; the program ends there instead.
+TEST_F(WinMainTest, AGameThatFailsToStartEndsTheProgramWithItsMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  recorder.initResult = 0;
+  EXPECT_DEATH(Run(""), "Error Initializing Game");
 }
 
 TEST(CommandLineTest, WordsAreJoinedByBlanksAndWordsWithBlanksQuoted) {
