@@ -10,6 +10,7 @@
 #include "Common/Vec3.h"
 #include "Engine/source/BSPFile.h"
 #include "Engine/source/Entities.h"
+#include "Engine/source/LODGroupList.h"
 
 class Variable;
 class ViewStack;
@@ -191,6 +192,7 @@ class BSP {
   Box3 leafBounds;
   int32_t skyShaderRef;
   int32_t shaderChanges;
+  LODGroupList lodGroups;  // of the loaded map's patches
 
   // The stamp of the running trace or point query.
   uint32_t checkCount;

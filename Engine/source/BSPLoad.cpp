@@ -215,6 +215,7 @@ void BSP::BuildFaces(const BspFile& file) {
       if (surface != nullptr && surface->type == SURF_PATCH) patches.push_back(static_cast<BezierPatch*>(surface));
     }
   }
+  lodGroups.UpdateLevels();
   for (BezierPatch* patch : patches) {
     const int32_t contents = shaderRefs[static_cast<size_t>(patch->shaderNum)].contents;
     patch->Tessellate((contents & TES_CONT_NOHULLS) == 0);
@@ -262,7 +263,9 @@ Surface* BSP::BuildFace(const BspFace& face) {
     surface->bounds.Clear();
     for (int32_t i = 0; i < surface->numVerts; ++i) surface->bounds.AddPoint(MakeVec3(surface->verts[i].xyz));
   } else if (surface->type == SURF_PATCH) {
-    static_cast<BezierPatch*>(surface)->PrepareLevels();
+    BezierPatch* patch = static_cast<BezierPatch*>(surface);
+    patch->PrepareLevels();
+    lodGroups.Build(patch);
   }
   return surface;
 }
@@ -390,7 +393,7 @@ void BSP::Report() const {
   Print("---      num hulls = %d\n", hullCount);
   Print("---        num hull sides = %d\n", hullSideCount);
   Print("---        num hull planes = %d\n", hullPlaneCount);
-  Print("---      num LOD groups = %d\n", 0);
+  Print("---      num LOD groups = %d\n", lodGroups.GetCount());
   Print("---  num brushes = %d\n", static_cast<int>(brushes.size()));
   Print("---  num brush sides = %d\n", static_cast<int>(brushSides.size()));
   Print("---  num leaf brushes = %d\n", static_cast<int>(leafBrushes.size()));
@@ -481,6 +484,7 @@ void BSP::ScaleVertexColors(int mode) {
 void BSP::Free() {
   ReleaseMaterials();
   DestroySurfaces();
+  lodGroups.Clear();
   ResetPatchHulls();
   numPlanarFaces = numMeshes = numPatches = 0;
   viewStack = nullptr;

@@ -94,6 +94,10 @@ void BSP::MarkLeafFaces(const Leaf& leaf, int planeMask) {
         face->visFrame = frameCount;
         break;
       case SURF_PATCH:
+        if (!frustum.CullBoxFlags(&face->bounds, planeMask)) break;
+        static_cast<BezierPatch*>(face)->UpdateForView(&frustum, planeMask);
+        face->visFrame = frameCount;
+        break;
       case SURF_MESH:
         if (frustum.CullBoxFlags(&face->bounds, planeMask)) face->visFrame = frameCount;
         break;
@@ -145,8 +149,7 @@ void BSP::DrawFace(const FaceRef& ref, const Vec3* eye) {
       render->DrawSurface(face);
       return;
     case SURF_PATCH:
-      static_cast<BezierPatch*>(face)->BuildIndexes();
-      render->DrawSurface(face);
+      static_cast<BezierPatch*>(face)->Draw();
       return;
     case SURF_MESH:
       render->DrawSurface(face);

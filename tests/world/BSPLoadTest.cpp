@@ -22,8 +22,8 @@ std::string ExpectedReport(const MapWriter& m) {
          line(" num leaf faces", 14) + line(" num models", 3) + line(" num verts", m.vertices.size()) +
          line(" num elems", m.elements.size()) + line(" num areas", 1) + line(" num faces", 10) +
          line("   num planarfaces", 7) + line("   num meshes", 1) + line("   num quilts", 2) +
-         line("     num patches", 2) + line("     num hulls", 0) + line("       num hull sides", 0) +
-         line("       num hull planes", 0) + line("     num LOD groups", 0) + line(" num brushes", NUM_BRUSHES) +
+         line("     num patches", 2) + line("     num hulls", 8) + line("       num hull sides", 76) +
+         line("       num hull planes", 76) + line("     num LOD groups", 3) + line(" num brushes", NUM_BRUSHES) +
          line(" num brush sides", 6 * NUM_BRUSHES) + line(" num leaf brushes", 21);
 }
 
@@ -97,8 +97,9 @@ TEST_F(BSPLoadTest, SurfacesTakeTheirFieldsFromTheirFaces) {
   EXPECT_EQ(16.0f, curve->bounds.max.z);
   EXPECT_EQ(-96.0f, curve->bounds.min.y);
   EXPECT_EQ(32.0f, curve->bounds.max.x);
-  EXPECT_EQ(0, curve->numHulls);
-  EXPECT_EQ(24, curve->numIndexes);  // drawn as its 3 x 3 grid
+  // Three points along each curve: a 3 x 3 grid whose four cells bend, two triangle hulls each.
+  EXPECT_EQ(8, curve->numHulls);
+  EXPECT_EQ(24, curve->numIndexes);
 
   // Inline models have their own faces.
   ASSERT_EQ(1, bsp.models[1].numFaces);

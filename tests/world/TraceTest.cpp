@@ -49,13 +49,13 @@ const TraceRow kTraces[] = {
      -128, SOLID, 0, false},
     {"IntoTheSky", {0, 0, 64}, {0, 0, 200}, false, SOLID, 0, 63.999f / 136, {0, 0, 127.999f}, {0, 0, -1}, -128,
      SOLID, 0x4, false},
-    // The box's bottom is 24 below its origin.
-    {"BoxOntoTheFloor", {0, -64, 40}, {0, -64, -40}, true, SOLID, 0, 15.999f / 80, {0, -64, 24.001f}, {0, 0, 1}, 0,
+    // The box's bottom is 24 below its origin. These boxes stay clear of the curve's hulls.
+    {"BoxOntoTheFloor", {0, 64, 40}, {0, 64, -40}, true, SOLID, 0, 15.999f / 80, {0, 64, 24.001f}, {0, 0, 1}, 0,
      SOLID, 0, false},
     {"StartInsideTheFloor", {0, 0, -8}, {0, 0, 64}, false, SOLID, 0, 0.0f, {0, 0, -8}, kNone, 0, 0, 0, true},
     {"PositionTestInTheOpen", {0, 0, 64}, {0, 0, 64}, true, SOLID, 0, 1.0f, {0, 0, 64}, kNone, 0, 0, 0, false},
     {"PositionTestInTheFloor", {0, 0, 20}, {0, 0, 20}, true, SOLID, 0, 0.0f, {0, 0, 20}, kNone, 0, 0, 0, true},
-    {"TouchingTheFloorCountsAsInFront", {0, -64, 24}, {-40, -64, 24}, true, SOLID, 0, 1.0f, {-40, -64, 24}, kNone,
+    {"TouchingTheFloorCountsAsInFront", {0, 64, 24}, {-40, 64, 24}, true, SOLID, 0, 1.0f, {-40, 64, 24}, kNone,
      0, 0, 0, false},
     {"SlidingAlongAWall", {-113, -64, 64}, {-113, 64, 64}, true, SOLID, 0, 1.0f, {-113, 64, 64}, kNone, 0, 0, 0,
      false},
@@ -200,9 +200,18 @@ class PatchHullTest : public WorldTest {
     for (int i = 0; i < 6; ++i) sides[i] = HullSide{&planes[i], SHADER_CURVE};
     curve = static_cast<BezierPatch*>(bsp.leafs[2].faces[3]);
     ASSERT_EQ(SURF_PATCH, curve->type);
+    ownHulls[0] = curve->firstHull;
+    ownHulls[1] = curve->numHulls;
     curve->firstHull = patchHulls.Add();
     *patchHulls.Get(curve->firstHull) = PatchHull{0, sides, 6, SHADER_CURVE};
     curve->numHulls = 1;
+  }
+
+  // The patch frees its own hulls; the one above is the fixture's.
+  void TearDown() override {
+    if (curve == nullptr) return;
+    curve->firstHull = ownHulls[0];
+    curve->numHulls = ownHulls[1];
   }
 
   static Plane AxialPlane(int axis, float sign, float dist) {
@@ -217,6 +226,7 @@ class PatchHullTest : public WorldTest {
   Plane planes[6];
   HullSide sides[6];
   BezierPatch* curve = nullptr;
+  int32_t ownHulls[2] = {};
 };
 
 TEST_F(PatchHullTest, AHullStopsATraceOfItsContents) {
