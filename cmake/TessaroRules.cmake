@@ -79,7 +79,7 @@ endfunction()
 # program's platform state (Platform/CMakeLists.txt); tests/layers checks the built library.
 function(tes_add_plugin name)
   cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
-  foreach(lib IN ITEMS tes_platform_program tes_kernel tes_shell tes_engine)
+  foreach(lib IN ITEMS tes_platform_program tes_kernel tes_shell tes_engine tes_animation tes_game tes_sound)
     if(lib IN_LIST ARG_LIBS)
       message(FATAL_ERROR "${name}: a loadable library must not link ${lib}, which is the program's")
     endif()
