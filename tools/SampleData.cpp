@@ -11,33 +11,6 @@
 #include "tools/SampleMap.h"
 #include "tools/SamplePictures.h"
 
-const char* const SampleData::kFiles[] = {
-    "base/maps/sample.bsp",
-    "base/scripts/sample.shader",
-    "base/textures/sample/floor.jpg",
-    "base/textures/sample/wall.tga",
-    "base/textures/sample/sky.tga",
-    "base/textures/sample/ceiling.jpg",
-    "base/textures/sample/trim.tga",
-    "base/textures/sample/dome.jpg",
-    "base/textures/sample/glow.tga",
-    "base/env/sample/sky_ft.tga",
-    "base/env/sample/sky_bk.tga",
-    "base/env/sample/sky_lf.tga",
-    "base/env/sample/sky_rt.tga",
-    "base/env/sample/sky_up.tga",
-    "base/env/sample/sky_dn.tga",
-    "base/gfx/2d/bigchars.tga",
-    "base/gfx/misc/logo_anim.tga",
-    "base/gfx/misc/black.tga",
-    "base/gfx/misc/corona.tga",
-    "base/gfx/misc/splash.bmp",
-    "base/sound/sample/hum.wav",
-    "base/default.cmd",
-    "base/Procs/Main.lua",
-};
-const int SampleData::kNumFiles = static_cast<int>(sizeof(kFiles) / sizeof(kFiles[0]));
-
 namespace {
 
 const char kShaderScript[] =
@@ -149,28 +122,72 @@ std::string Bmp(const Picture& p) {
   return bytes;
 }
 
-// Half a second of a low hum at 22050 Hz, 16-bit mono, a whole number of cycles so it loops.
-std::string HumWav() {
-  const int rate = 22050, count = rate / 2;
-  std::string samples;
-  for (int i = 0; i < count; ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const double v = 0.5 * std::sin(2 * M_PI * 105 * t) + 0.2 * std::sin(2 * M_PI * 210 * t);
-    PutLittle(samples, static_cast<uint32_t>(static_cast<int16_t>(v * 20000)) & 0xFFFF, 2);
-  }
+std::string Wav(const std::vector<int16_t>& samples, int rate) {
   std::string bytes = "RIFF";
-  PutLittle(bytes, static_cast<uint32_t>(36 + samples.size()), 4);
+  PutLittle(bytes, static_cast<uint32_t>(36 + samples.size() * 2), 4);
   bytes += "WAVEfmt ";
   PutLittle(bytes, 16, 4);
   PutLittle(bytes, 1, 2);
   PutLittle(bytes, 1, 2);
-  PutLittle(bytes, rate, 4);
-  PutLittle(bytes, rate * 2, 4);
+  PutLittle(bytes, static_cast<uint32_t>(rate), 4);
+  PutLittle(bytes, static_cast<uint32_t>(rate * 2), 4);
   PutLittle(bytes, 2, 2);
   PutLittle(bytes, 16, 2);
   bytes += "data";
-  PutLittle(bytes, static_cast<uint32_t>(samples.size()), 4);
-  return bytes + samples;
+  PutLittle(bytes, static_cast<uint32_t>(samples.size() * 2), 4);
+  for (int16_t sample : samples) PutLittle(bytes, static_cast<uint16_t>(sample), 2);
+  return bytes;
+}
+
+const int kRate = 22050;
+
+// Half a second of a low hum, a whole number of cycles so that it loops.
+std::string HumWav() {
+  std::vector<int16_t> samples;
+  for (int i = 0; i < kRate / 2; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    samples.push_back(static_cast<int16_t>((0.5 * std::sin(2 * M_PI * 105 * t) + 0.2 * std::sin(2 * M_PI * 210 * t)) * 20000));
+  }
+  return Wav(samples, kRate);
+}
+
+// A short effect: a tone gliding from `from` to `to` Hz mixed with noise, fading out.
+struct Effect {
+  const char* name;
+  double seconds;
+  double from, to;  // Hz; 0 for noise alone
+  double noise;     // share of noise, 0 to 1
+  double decay;     // per second
+  unsigned seed;
+};
+
+const Effect kPlayerSounds[] = {
+    {"step/step1", 0.08, 90, 60, 0.6, 40, 1},      {"step/step2", 0.08, 100, 65, 0.6, 40, 2},
+    {"step/step3", 0.08, 85, 55, 0.6, 40, 3},      {"step/step4", 0.08, 95, 60, 0.6, 40, 4},
+    {"step/clank1", 0.15, 1400, 1300, 0.2, 25, 5}, {"step/clank2", 0.15, 1600, 1500, 0.2, 25, 6},
+    {"step/clank3", 0.15, 1200, 1150, 0.2, 25, 7}, {"step/clank4", 0.15, 1800, 1700, 0.2, 25, 8},
+    {"step/splash1", 0.25, 0, 0, 1, 12, 9},        {"step/splash2", 0.25, 0, 0, 1, 12, 10},
+    {"step/splash3", 0.25, 0, 0, 1, 12, 11},       {"step/splash4", 0.25, 0, 0, 1, 12, 12},
+    {"misc/land1", 0.15, 70, 40, 0.5, 20, 13},     {"misc/fall1", 0.4, 500, 200, 0.2, 6, 14},
+    {"misc/falling1", 0.6, 800, 150, 0.4, 3, 15},  {"misc/jump1", 0.15, 200, 420, 0.2, 15, 16},
+    {"misc/gasp1", 0.3, 0, 0, 1, 8, 17},           {"misc/watr_in", 0.3, 0, 0, 1, 10, 18},
+    {"misc/watr_out", 0.3, 0, 0, 1, 10, 19},       {"misc/watr_un", 0.5, 120, 100, 0.8, 4, 20},
+};
+
+std::string EffectWav(const Effect& e) {
+  std::vector<int16_t> samples;
+  const int count = static_cast<int>(e.seconds * kRate);
+  unsigned noise = e.seed * 2654435761u;
+  double phase = 0, smoothed = 0;
+  for (int i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    phase += 2 * M_PI * (e.from + (e.to - e.from) * t / e.seconds) / kRate;
+    noise = noise * 1664525u + 1013904223u;
+    smoothed += ((static_cast<double>(noise >> 8) / (1 << 24)) * 2 - 1 - smoothed) * 0.3;
+    const double v = (1 - e.noise) * std::sin(phase) + e.noise * smoothed * 2;
+    samples.push_back(static_cast<int16_t>(v * std::exp(-e.decay * t) * 16000));
+  }
+  return Wav(samples, kRate);
 }
 
 }  // namespace
@@ -232,4 +249,11 @@ bool SampleData::WritePictures() {
          Put("base/gfx/misc/corona.tga", Tga(Corona())) && Put("base/gfx/misc/splash.bmp", Bmp(Splash()));
 }
 
-bool SampleData::WriteSound() { return Put("base/sound/sample/hum.wav", HumWav()); }
+// The client plays its sounds by these names, relative to the current folder.
+bool SampleData::WriteSound() {
+  bool written = Put("base/sound/sample/hum.wav", HumWav());
+  for (const Effect& effect : kPlayerSounds) {
+    written = written && Put((std::string("base/sound/player/") + effect.name + ".wav").c_str(), EffectWav(effect));
+  }
+  return written;
+}
