@@ -70,6 +70,8 @@ class ProgramTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
     ASSERT_TRUE(SampleData(folder).Write());
+    // OpenAL's output that needs no sound device, so that the sound layer really starts.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     run.reset(new ProgramRun(folder));
   }
   void TearDown() override {
@@ -128,7 +130,8 @@ TEST_F(ProgramTest, PlaysTheSampleMapTakesAScreenshotOfItsSkyWithF12AndEndsInOrd
   EXPECT_FALSE(shot.Near(400, 300, SamplePictures::kSky, 40)) << "the middle shows sky, not the doorway";
 
   const std::string log = run->Log();
-  EXPECT_TRUE(InOrder(log, {"Tessaro  - x86_64/linux - ", "--- Loading Render Library\n", "--- Creating Window\n",
+  EXPECT_TRUE(InOrder(log, {"Tessaro  - x86_64/linux - ", "--- Loading Render Library\n", "ZanSound : Done!\n",
+                            "--- Creating Window\n",
                             "Loading UI API v1.0\n", "--- Loading bsp sample\n", "Entering game loop:\n\n",
                             "--- ui: 400 frames run, quitting\n", "--- shuting driver\n", "--- Destroying window\n"}))
       << log;
