@@ -99,6 +99,12 @@ int32_t TruncateClamped(double x) {
 
 float Lerp(float p, float n, float f) { return p + (n - p) * f; }
 
+// a + b on the clocks, which recorded times may push to the ends of the int32 range.
+int32_t AddClamped(int32_t a, int64_t b) {
+  const int64_t sum = a + b;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+}
+
 }  // namespace
 
 int32_t Client::GetVersion() { return kVersion; }
@@ -229,7 +235,7 @@ void Client::ReleasePlayerSounds() {
 }
 
 void Client::Frame(int32_t timeMs) {
-  frameMsec = timeMs - clientTime;
+  frameMsec = AddClamped(timeMs, -int64_t{clientTime});
   clientTime = timeMs;
   const uint32_t initBefore = initCount;
   clientImport.game->GetPlayerState(&state);
@@ -284,7 +290,7 @@ void Client::Interpolate() {
     const double span = static_cast<double>(nextState.commandTime) - prevState.commandTime;
     Blend(static_cast<float>((static_cast<double>(interpTime) - prevState.commandTime) / span));
   }
-  interpTime += frameMsec;
+  interpTime = AddClamped(interpTime, frameMsec);
 }
 
 void Client::Blend(float f) {
@@ -319,17 +325,17 @@ void Client::ViewOffsets() {
   PlayEvents();
 
   const int32_t t = clientTime;
-  const float land = static_cast<float>(t - landTime);
+  const float land = static_cast<float>(int64_t{t} - landTime);
   if (land >= 0.0f && land < 150.0f) {
     view.origin.z += land / 150.0f * landChange;
   } else if (land >= 150.0f && land < 450.0f) {
     view.origin.z += (1.0f - (land - 150.0f) / 300.0f) * landChange;
   }
   const float stepTimeVar = Var("g_steptime");
-  const float step = static_cast<float>(t - stepTime);
+  const float step = static_cast<float>(int64_t{t} - stepTime);
   if (step >= 0.0f && step < stepTimeVar) view.origin.z -= (stepTimeVar - step) * stepChange / stepTimeVar;
   const float duckTimeVar = Var("g_ducktime");
-  const float duck = static_cast<float>(t - duckTime);
+  const float duck = static_cast<float>(int64_t{t} - duckTime);
   if (duck >= 0.0f && duck < duckTimeVar) view.origin.z -= (duckTimeVar - duck) * duckChange / duckTimeVar;
 }
 
@@ -351,7 +357,7 @@ void Client::PlayEvent(const PlayerEvent& event) {
     case TES_EV_STEP: {
       if (remote) break;
       const float stepTimeVar = Var("g_steptime");
-      const float since = static_cast<float>(t - stepTime);
+      const float since = static_cast<float>(int64_t{t} - stepTime);
       const float remaining =
           since >= 0.0f && since < stepTimeVar ? (stepTimeVar - since) * stepChange / stepTimeVar : 0.0f;
       stepChange = 2.0f * static_cast<float>(event.param1Int) + remaining;

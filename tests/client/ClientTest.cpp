@@ -328,6 +328,23 @@ TEST_F(ClientTest, WithoutPlaybackOrInATimedDemoStatesAreShownAsTheyAre) {
   }
 }
 
+// Recorded states come from files: times far apart, cycles and heights out of range and
+// parameters at the ends of the integers are shown without overflow.
+TEST_F(ClientTest, RecordedNumbersOutOfRange) {
+  ASSERT_TRUE(Load());
+  client->Init(true);
+  const int32_t times[] = {0, INT32_MAX - 5, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX, 0, INT32_MIN + 1};
+  for (int frame = 0; frame < 8; ++frame) {
+    PlayerState ps = WithEvent(Standing(times[frame]), TES_EV_DUCK_DOWN, 1e9f);
+    ps.events[0].param1Int = INT32_MIN;
+    ps.bobCycle = frame % 2 ? INT32_MAX : INT32_MIN;
+    ps.viewHeight = frame % 2 ? INT32_MIN : INT32_MAX;
+    ps.xySpeed = 1e30f;
+    Show(ps, frame * 10);
+  }
+  EXPECT_EQ(game.views.size(), 8u);
+}
+
 TEST_F(ClientTest, YawTurnsTheShortWay) {
   ASSERT_TRUE(Load());
   client->Init(true);
