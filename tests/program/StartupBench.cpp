@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/program/ProgramRun.h"
 #include "tools/GameDataConverter.h"
@@ -20,9 +22,14 @@ using Clock = std::chrono::steady_clock;
 
 const char kGameData[] = "/usr/share/games/openarena/baseoa";
 
+// The folders made for the data, removed when the benchmarks end.
+std::vector<std::string> madeFolders;
+
 std::string NewFolder() {
   char pattern[] = "/tmp/startup-bench-XXXXXX";
-  return mkdtemp(pattern) != nullptr ? pattern : "";
+  if (mkdtemp(pattern) == nullptr) return "";
+  madeFolders.push_back(pattern);
+  return pattern;
 }
 
 // The sample data, written once.
@@ -84,4 +91,11 @@ BENCHMARK_CAPTURE(Startup, oa_dm4, GameDataFolder, "oa_dm4")->UseManualTime()->U
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const std::string& folder : madeFolders) std::filesystem::remove_all(folder);
+  return 0;
+}
