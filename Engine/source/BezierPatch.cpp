@@ -49,10 +49,17 @@ bool IsShortEdge(const Vec3& e) {
   return std::fabs(e.x) < kHullEpsilon && std::fabs(e.y) < kHullEpsilon && std::fabs(e.z) < kHullEpsilon;
 }
 
+// The same curve in either point order: neighbouring patches often run along their common
+// border in opposite directions, and would crack apart if such borders were drawn with
+// different counts.
 bool SameCurve(const Vec3 a[3], const Vec3 b[3]) {
-  for (int k = 0; k < 3; ++k)
-    if (!VectorCompare(&a[k], &b[k], kCurveEpsilon)) return false;
-  return true;
+  bool forward = true;
+  bool backward = true;
+  for (int k = 0; k < 3; ++k) {
+    forward = forward && VectorCompare(&a[k], &b[k], kCurveEpsilon);
+    backward = backward && VectorCompare(&a[k], &b[2 - k], kCurveEpsilon);
+  }
+  return forward || backward;
 }
 
 bool IsDegenerateCurve(const Vec3 c[3]) {

@@ -65,8 +65,8 @@ class BezierPatch : public Surface {
   void PrepareLevels();
   void ComputeBounds();
   void ComputeLevels();
-  // Whether a boundary curve of edge (dirA, indexA) coincides, in the same point order, with
-  // one of edge (dirB, indexB) of other; dir false names a sub-patch column, true a row.
+  // Whether a boundary curve of edge (dirA, indexA) coincides, in either point order, with one
+  // of edge (dirB, indexB) of other; dir false names a sub-patch column, true a row.
   bool EdgesMatch(bool dirA, int indexA, const BezierPatch* other, bool dirB, int indexB) const;
   // Lowers the finest of the shared counts the patch points at until its grid holds at most
   // MAX_TESS_VERTS vertices; the edges that share those counts become coarser with it.
