@@ -139,7 +139,8 @@ void BM_ServerFrame(benchmark::State& state) {
   float speed = 0;
   for (ServerClient* cl : game.players) speed += cl->ps.xySpeed / kPlayers;
   state.counters["mean speed"] = speed;
-  state.counters["stuck"] = game.harness.modules.output.Count("solid!");
+  // Moves the world's traces called started in solid (printed "startsolid!").
+  state.counters["startsolid"] = game.harness.modules.output.Count("solid!");
   state.SetLabel((realWorld != nullptr ? mapName : std::string("room of boxes")) + ", " +
                  std::to_string(kPlayers * commands) + " player moves a frame");
   game.harness.Destroy();
