@@ -174,6 +174,7 @@ struct Shader {
   uint8_t fogColor[4] = {};
   float fogDistance = 0.0f;
   float cloudHeight = 0.0f;
-  int32_t farBox[6] = {};
-  int32_t nearBox[6] = {};
+  // Sky-box side materials by handle; -1 for none (0 is a handle like any other).
+  int32_t farBox[6] = {-1, -1, -1, -1, -1, -1};
+  int32_t nearBox[6] = {-1, -1, -1, -1, -1, -1};
 };

@@ -11,6 +11,7 @@
 #include "Engine/source/BSPFile.h"
 #include "Engine/source/Entities.h"
 #include "Engine/source/LODGroupList.h"
+#include "Engine/source/SkyBox.h"
 
 class Variable;
 class ViewStack;
@@ -192,6 +193,7 @@ class BSP {
   Box3 leafBounds;
   int32_t skyShaderRef;
   int32_t shaderChanges;
+  SkyBox skyBox;
   LODGroupList lodGroups;  // of the loaded map's patches
 
   // The stamp of the running trace or point query.

@@ -454,7 +454,7 @@ void BSP::FindSky() {
     const FaceRef& ref = model.faces[j];
     if (ref.shader != nullptr && ref.surface != nullptr && (ref.shader->surfaceFlags & SURFFLAG_SKY) != 0) {
       skyShaderRef = ref.surface->shaderNum;
-      // The sky box takes this material once it is built.
+      skyBox.SetShader(ref.shader);
       return;
     }
   }
@@ -486,6 +486,7 @@ void BSP::Free() {
   DestroySurfaces();
   lodGroups.Clear();
   ResetPatchHulls();
+  skyBox.SetShader(nullptr);
   numPlanarFaces = numMeshes = numPatches = 0;
   viewStack = nullptr;
   lastCluster = -1;

@@ -57,12 +57,11 @@ void BSP::MarkVisible(ViewStack* stack) {
     lastCluster = cluster;
     MarkLeaves(cluster);
   }
-  // The sky box takes this cube around the eye, and the eye, once it is built.
-  Box3 cube;
-  cube.SetAround(eye, leafBounds.MaxAxisDistance(eye));
+  skyBox.box.SetAround(eye, leafBounds.MaxAxisDistance(eye));
   Vec3 corner;
-  cube.GetPositiveCorner(camera.forward, corner);
+  skyBox.box.GetPositiveCorner(camera.forward, corner);
   camera.farDist = DotProduct(&camera.forward, &corner) - camera.forwardDist + kFarMargin;
+  skyBox.SetOrigin(&eye);
   NextFrameCount();
   RecursiveWorldNode(0, kAllPlanes);
 }
@@ -83,14 +82,17 @@ void BSP::RecursiveWorldNode(int index, int planeMask) {
 
 void BSP::MarkLeafFaces(const Leaf& leaf, int planeMask) {
   const Frustum& frustum = viewStack->frustum;
-  const bool skyBox = skyShaderRef != -1 && r_showsky.intValue != 0;
+  const bool drawSky = skyShaderRef != -1 && r_showsky.intValue != 0;
   for (int32_t i = 0; i < leaf.numFaces; ++i) {
     Surface* face = leaf.faces[i];
     if (face == nullptr || face->visFrame == frameCount) continue;
     switch (face->type) {
       case SURF_PLANAR:
-        // Sky faces go to the sky box (once it is built) instead of being drawn.
-        if (skyBox && face->shaderNum == skyShaderRef) continue;
+        // Sky faces go to the sky box instead of being drawn, once for each leaf that lists them.
+        if (drawSky && face->shaderNum == skyShaderRef) {
+          skyBox.AddSurface(face);
+          continue;
+        }
         face->visFrame = frameCount;
         break;
       case SURF_PATCH:
@@ -110,7 +112,7 @@ void BSP::MarkLeafFaces(const Leaf& leaf, int planeMask) {
 void BSP::DrawSurfaces() {
   shaderChanges = 0;
   if (!initialised) return;
-  // The sky box is drawn here while r_showsky is set, once it is built.
+  if (r_showsky.intValue != 0) skyBox.Draw();
   DrawModelSurfaces(0);
 }
 
