@@ -1,7 +1,9 @@
 #include "Game/source/Demo.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Common/MathUtil.h"
@@ -13,16 +15,47 @@
 #include "Common/Tokenizer.h"
 #include "Game/source/Game.h"
 #include "Game/source/LocalPlayer.h"
+#include "Platform/SafePath.h"
 
 Demo demo;
 
 namespace {
 
-const char kNoFiles[] = "*** Demo files cannot be read or written yet\n";
+// The one frame table: some 30 MB, so it is never on the stack nor copied with the Demo.
+DemoFrame demoFrames[Demo::MAX_FRAMES];
+
+const char kRecordFolder[] = "base/demos/";
+const char kReadFolder[] = "demos/";
+// No more numbered names are tried than this, past the highest one listed.
+const int kNumberTries = 1000;
+const long kHighestNumber = 1000000000L;
 
 bool Busy(const Demo& d) {
   if (!d.playing && !d.recording) return false;
   ReportError("Demo Playback/Recorder is busy!\n");
+  return true;
+}
+
+const char* Extension(const char* name) { return strchr(name, '.') != nullptr ? "" : ".dem"; }
+
+bool FileExists(const char* path) {
+  FILE* file = fopen(path, "rb");
+  if (file == nullptr) return false;
+  fclose(file);
+  return true;
+}
+
+// A recording goes first to "<path>.tmp", which takes the place of the demo once it is whole.
+void TempPath(const char* path, char (&out)[Demo::PATH_SIZE + 8]) { snprintf(out, sizeof out, "%s.tmp", path); }
+
+// Whether the recorder can write beside path, tried before anything is recorded.
+bool CanCreate(const char* path) {
+  char temp[Demo::PATH_SIZE + 8];
+  TempPath(path, temp);
+  FILE* file = fopen(temp, "wb");
+  if (file == nullptr) return false;
+  fclose(file);
+  remove(temp);
   return true;
 }
 
@@ -35,6 +68,7 @@ Demo::Demo()
       loaded(false),
       playing(false),
       recording(false),
+      numbered(false),
       recordedBytes(0),
       currentFrame(0),
       accumulatedMs(0),
@@ -42,17 +76,82 @@ Demo::Demo()
       demoPlayerState(),
       list(),
       listCount(0),
-      demoIndex(0) {}
+      demoIndex(0),
+      frames(demoFrames) {}
 
-void Demo::StartRecord(const char*) {
-  if (Busy(*this)) return;
-  ReportError(kNoFiles);
+// "base/demos/" + name, with ".dem" when it has no extension; a name that already starts with
+// "base/demos/" is the path itself. Names outside the game folder and paths past 63
+// characters are refused.
+bool Demo::NamedPath(const char* name, char (&out)[PATH_SIZE]) const {
+  if (!IsSafeRelativePath(name)) {
+    ReportError("*** record %s: the name leaves the game folder\n", name);
+    return false;
+  }
+  const bool inFolder = strncmp(name, kRecordFolder, sizeof kRecordFolder - 1) == 0;
+  const int length = snprintf(out, sizeof out, "%s%s%s", inFolder ? "" : kRecordFolder, name, Extension(name));
+  if (length < 0 || length >= PATH_SIZE) {
+    ReportError("*** record %s: the demo's path would be longer than %d characters\n", name, PATH_SIZE - 1);
+    return false;
+  }
+  return true;
 }
 
-void Demo::RecordFrame(LocalPlayer&) {
+// One more than the highest number of the "demos/demo<N>.dem" files there are, or 0.
+int Demo::NextDemoNumber() const {
+  FileSearch* search = fsys->FindFirst("demos/*.dem", true);
+  if (search == nullptr) return 0;
+  long highest = -1;
+  for (const char* found = search->First(); found != nullptr; found = search->Next()) {
+    long number = 0;
+    if (strlen(found) >= 10) number = strtol(found + 10, nullptr, 10);
+    if (number < 0) number = 0;
+    if (number > kHighestNumber) number = kHighestNumber;
+    if (number > highest) highest = number;
+  }
+  fsys->CloseSearch(search);
+  return static_cast<int>(highest + 1);
+}
+
+// "base/demos/demo<N>.dem" for the first N from first on whose file does not exist.
+bool Demo::NumberedPath(int first, char (&out)[PATH_SIZE]) const {
+  for (int n = first; n < first + kNumberTries; ++n) {
+    snprintf(out, sizeof out, "%sdemo%d.dem", kRecordFolder, n);
+    if (!FileExists(out)) return true;
+  }
+  ReportError("*** record: no free demo number from %d on\n", first);
+  return false;
+}
+
+void Demo::StartRecord(const char* name) {
+  if (Busy(*this)) return;
+  char chosen[PATH_SIZE];
+  if (name != nullptr ? !NamedPath(name, chosen) : !NumberedPath(NextDemoNumber(), chosen)) return;
+  if (!CanCreate(chosen)) {
+    ReportError("Can't create file.\n");
+    ReportError("*** record: nothing can be written to %s; nothing is recorded\n", chosen);
+    return;
+  }
+  vars->SetInt("g_syncronousClients", 1, 0);
+  header = DemoHeader();
+  header.version = VERSION;
+  // Taken now: the map's name is gone when its unloading stops the recording.
+  const Game* game = GameInstance();
+  snprintf(header.mapName, sizeof header.mapName, "%s", game != nullptr ? game->MapName() : "");
+  recordedBytes = DemoFile::HEADER_SIZE;
+  memcpy(path, chosen, sizeof path);
+  numbered = name == nullptr;
+  loaded = false;
+  recording = true;
+}
+
+void Demo::RecordFrame(LocalPlayer& local) {
+  if (!recording || header.frameCount >= MAX_FRAMES) return;
+  DemoFrame& frame = frames[header.frameCount];
+  frame.entityCount = 0;
+  frame.state.Pack(local.ps != nullptr ? *local.ps : PlayerState());
   header.frameCount += 1;
-  recordedBytes += 4 + 118;
-  if (header.frameCount >= MAX_FRAMES) StopRecord();
+  if (header.frameCount == MAX_FRAMES) StopRecord();
+  recordedBytes += DemoFile::FRAME_SIZE;
   char text[160];
   snprintf(text, sizeof text, "Recording demo to : %s (%d kb)", path, recordedBytes / 1024);
   const int font = GameInstance() != nullptr ? GameInstance()->Font() : -1;
@@ -65,14 +164,61 @@ void Demo::StopRecord() {
   recording = false;
   vars->SetInt("g_syncronousClients", 0, 0);
   loaded = true;
+  // A numbered demo never takes the place of a file that has appeared since it started.
+  if (numbered && FileExists(path)) {
+    char moved[PATH_SIZE];
+    if (!NumberedPath(NextDemoNumber(), moved)) return;
+    ReportError("*** %s exists now; the demo goes to %s\n", path, moved);
+    memcpy(path, moved, sizeof path);
+  }
   WriteFile(path);
 }
 
-void Demo::WriteFile(const char*) {}
+void Demo::WriteFile(const char* target) {
+  if (!loaded) return;
+  char temp[PATH_SIZE + 8];
+  TempPath(target, temp);
+  FILE* file = IsSafeRelativePath(target) ? fopen(temp, "wb") : nullptr;
+  if (file == nullptr) {
+    ReportError("Can't create file.\n");
+    return;
+  }
+  bool written = DemoFile::Write(file, header, frames);
+  written = fclose(file) == 0 && written;
+  if (!written || rename(temp, target) != 0) {
+    ReportError("*** Demo %s could not be written (%s); it is not saved\n", target, strerror(errno));
+    remove(temp);
+  }
+}
 
-void Demo::LoadFile(const char*) {
+void Demo::LoadFile(const char* name) {
   if (recording) return;
-  ReportError(kNoFiles);
+  loaded = false;
+  char file[PATH_SIZE];
+  const char* folder = strstr(name, kReadFolder) != nullptr ? "" : kReadFolder;
+  const int length = snprintf(file, sizeof file, "%s%s%s", folder, name, Extension(name));
+  if (!IsSafeRelativePath(name)) {
+    ReportError("*** Demo %s: the name leaves the game folder\n", name);
+    return;
+  }
+  if (length < 0 || length >= PATH_SIZE) {
+    ReportError("*** Demo %s: the demo's path would be longer than %d characters\n", name, PATH_SIZE - 1);
+    return;
+  }
+  FileData* data = fsys->OpenFile(file, true);
+  if (data == nullptr) {
+    ReportError("Can't found file : %s\n.", file);
+    return;
+  }
+  char problem[256];
+  const bool read = DemoFile::Read(file, data->data, data->size, header, frames, problem, sizeof problem);
+  fsys->CloseFile(data);
+  if (!read) {
+    ReportError("%s", problem);
+    return;
+  }
+  if (currentFrame >= header.frameCount) currentFrame = 0;
+  loaded = true;
 }
 
 void Demo::StartPlayback() {
@@ -96,9 +242,11 @@ void Demo::StartPlayback() {
 }
 
 void Demo::PlaybackFrame(LocalPlayer& local) {
+  if (currentFrame >= header.frameCount) currentFrame = 0;
+  if (currentFrame <= 1) startTime = static_cast<float>(timer->GetTime());
   if (currentFrame == 0) playbackTime = 0;
-  if (currentFrame == 1) startTime = static_cast<float>(timer->GetTime());
   local.ps = &demoPlayerState;
+  frames[currentFrame].state.Unpack(demoPlayerState);
   if (accumulatedMs >= FRAME_MS || vars->GetInt("g_timedemo") != 0) {
     playbackTime += accumulatedMs;
     demoPlayerState.commandTime = playbackTime;
@@ -106,7 +254,7 @@ void Demo::PlaybackFrame(LocalPlayer& local) {
     currentFrame += 1;
   }
   accumulatedMs += FloatToInt(static_cast<float>(timer->GetFrameTime() * 1000.0));
-  if (currentFrame != header.frameCount) return;
+  if (currentFrame < header.frameCount) return;
   if (vars->GetInt("g_dev") != 0) {
     StopPlayback();
     return;
@@ -117,7 +265,20 @@ void Demo::PlaybackFrame(LocalPlayer& local) {
   GameInstance()->RestartClient();
   if (listCount == 0) return;
   demoIndex = (demoIndex + 1) % listCount;
-  LoadFile(list[demoIndex]);
+  PlayNextOfList();
+}
+
+// The next demo of the list goes on from here on the running map; one recorded on another map
+// is played there instead, from the end of this frame, which is when the map can change.
+void Demo::PlayNextOfList() {
+  const char* name = list[demoIndex];
+  LoadFile(name);
+  Game* game = GameInstance();
+  if (!loaded || strcmp(header.mapName, game->MapName()) == 0) return;
+  playing = false;
+  char args[LIST_NAME_SIZE + 2];
+  snprintf(args, sizeof args, strchr(name, '"') == nullptr ? "\"%s\"" : "%s", name);
+  game->QueueCommand("play", args);
 }
 
 void Demo::StopPlayback() {

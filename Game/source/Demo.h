@@ -1,29 +1,23 @@
 #pragma once
 
-#include <cstdint>
-
 #include "Common/PlayerState.h"
+#include "Game/source/DemoFile.h"
 
 struct LocalPlayer;
 
-// A demo file's header.
-struct DemoHeader {
-  int32_t version;
-  int32_t frameCount;
-  char mapName[128];
-};
-
-// Demo recording and playback, and the demo list: the recorder's and the player's state, the
-// map changes playback makes, and the frames it steps through. Demo files are not read or
-// written yet: LoadFile and StartRecord say so and start nothing, so nothing plays or records
-// unless a test puts a demo in memory.
+// Demo recording and playback, and the demo list. A demo is the local player's packed state
+// for each server tick of one map, held whole in memory: recording fills the frames and
+// writes the file when it stops; playback reads a file into them first, loads its map without
+// a server and hands the client one recorded state after another, either at the recorded
+// pace or, with g_timedemo set, one a rendered frame, reporting the rate it reached.
 class Demo {
  public:
   enum {
-    VERSION = 2,
-    MAX_FRAMES = 4096,
+    VERSION = DemoFile::VERSION,
+    MAX_FRAMES = DemoFile::MAX_FRAMES,
     MAX_LIST = 256,
     LIST_NAME_SIZE = 256,
+    PATH_SIZE = 64,
     FRAME_MS = 50,
   };
 
@@ -34,12 +28,17 @@ class Demo {
   int CurrentFrame() const { return currentFrame; }
   int FrameCount() const { return header.frameCount; }
 
+  // Starts recording on the running map into base/demos: under the name, or without one as
+  // the next free "demo<N>.dem".
   void StartRecord(const char* name);
   // Stores one frame of the local player after a server tick.
   void RecordFrame(LocalPlayer& player);
   // Stops recording and writes the file; nothing when not recording.
   void StopRecord();
+  // Writes the demo in memory to path, replacing the file only once all of it is written.
   void WriteFile(const char* path);
+  // Reads "demos/<name>[.dem]" into memory. A file that is missing or not a sound demo is
+  // refused with a message and leaves the frames in memory as they were.
   void LoadFile(const char* name);
   // Plays the demo in memory, on its own map without a server.
   void StartPlayback();
@@ -53,12 +52,16 @@ class Demo {
   int ListCount() const { return listCount; }
   const char* ListName(int index) const { return list[index]; }
 
+  // The frame table, MAX_FRAMES long; one table for the whole program.
+  DemoFrame* Frames() const { return frames; }
+
   DemoHeader header;
-  char path[64];
+  char path[PATH_SIZE];
   float startTime;
   bool loaded;
   bool playing;
   bool recording;
+  bool numbered;  // path is a "demo<N>" name of the recorder's choosing, which never replaces a file
   int recordedBytes;
   int currentFrame;
   int accumulatedMs;
@@ -69,7 +72,13 @@ class Demo {
   int demoIndex;
 
  private:
+  bool NamedPath(const char* name, char (&out)[PATH_SIZE]) const;
+  bool NumberedPath(int first, char (&out)[PATH_SIZE]) const;
+  int NextDemoNumber() const;
+  void PlayNextOfList();
   void ReportRate();
+
+  DemoFrame* frames;
 };
 
 extern Demo demo;

@@ -26,7 +26,11 @@ struct CommandCase {
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
-class CommandTest : public GameTest, public testing::WithParamInterface<CommandCase> {};
+// In a folder of its own without base/demos, so nothing can be recorded.
+class CommandTest : public GameTest, public testing::WithParamInterface<CommandCase> {
+ protected:
+  TempFolder folder;
+};
 
 TEST_P(CommandTest, PrintsItsMessages) {
   const CommandCase& c = GetParam();
@@ -43,7 +47,7 @@ TEST_P(CommandTest, PrintsItsMessages) {
   EXPECT_EQ(made->IsMapRunning(), c.mapAfter);
 }
 
-const char kNoFiles[] = "*** Demo files cannot be read or written yet\n";
+const char kNoFolder[] = "Can't create file.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Game, CommandTest,
@@ -59,12 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"PlayWithoutName", "play", false, {"*** sintax error:\n--- play 'demoname'\n"}, false},
         CommandCase{"PlayNoname", "play noname", false, {}, false},
         CommandCase{"PlayOutsideTheFolder", "play ..\\x", false, {"*** play ..\\x: the name leaves the game folder\n"}, false},
-        CommandCase{"Play", "play one", true, {kNoFiles}, true},
+        CommandCase{"Play", "play one", true, {"Can't found file : demos/one.dem\n."}, true},
         CommandCase{"RecordWithoutMap", "record", false, {"*** error:\n --- no map loaded\n"}, false},
         CommandCase{"RecordWithoutMapOrName", "record x", false,
                     {"*** error:\n --- no map loaded\n", "*** Command \"x\" not found\n"}, false},
-        CommandCase{"Record", "record", true, {kNoFiles}, true},
-        CommandCase{"RecordNamed", "record mine", true, {kNoFiles}, true},
+        CommandCase{"Record", "record", true,
+                    {kNoFolder, "*** record: nothing can be written to base/demos/demo0.dem; nothing is recorded\n"}, true},
+        CommandCase{"RecordNamed", "record mine", true,
+                    {kNoFolder, "*** record: nothing can be written to base/demos/mine.dem; nothing is recorded\n"}, true},
         CommandCase{"RecordOutsideTheFolder", "record ../../.profile", true,
                     {"*** record ../../.profile: the name leaves the game folder\n"}, true},
         CommandCase{"QuitWaitsForTheFrame", "quit", true, {}, true}),

@@ -1,8 +1,14 @@
 #include "tests/game/GameFixture.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "Common/TesIRender.h"
 #include "Common/Vec3.h"
@@ -123,6 +129,9 @@ void GameTest::SetUp() {
   engine = &world;
   sound = &speaker;
   demo = Demo();
+  memset(static_cast<void*>(demo.Frames()), 0, sizeof(DemoFrame) * Demo::MAX_FRAMES);
+  // The game's variables are objects of the program: a value a test set stays in them.
+  g_timedemo.SetInt(0);
   player = LocalPlayer();
   if (makeGame) {
     made = static_cast<Game*>(CreateGame());
@@ -181,6 +190,35 @@ bool GameTest::Logged(const std::vector<std::string>& entries) const {
 }
 
 bool GameTest::Has(const std::string& entry) const { return Logged({entry}); }
+
+TempFolder::TempFolder() {
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer) != nullptr) previous = buffer;
+  char pattern[] = "/tmp/tes-game-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "no temporary folder";
+  root = std::string(pattern) + "/";
+  if (chdir(root.c_str()) != 0) ADD_FAILURE() << "cannot enter " << root;
+}
+
+TempFolder::~TempFolder() {
+  if (chdir(previous.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << previous;
+  std::filesystem::remove_all(root);
+}
+
+void TempFolder::Make(const std::string& relative) const { std::filesystem::create_directories(root + relative); }
+
+void TempFolder::Put(const std::string& relative, const std::string& bytes) const {
+  std::ofstream(root + relative, std::ios::binary) << bytes;
+}
+
+std::string TempFolder::Read(const std::string& relative) const {
+  std::ifstream file(root + relative, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+bool TempFolder::Exists(const std::string& relative) const { return std::filesystem::exists(root + relative); }
 
 testing::Matcher<const std::string&> GameFatal(const std::string& message) {
   return testing::ContainsRegex("\\*\\*\\* Error Game/source/[A-Za-z]+\\.cpp/[0-9]+: " + Escaped(message));

@@ -125,6 +125,29 @@ class FakeInput final : public TesIInput {
   int keys[TES_KEY_LAST + 1] = {};
 };
 
+// A fresh temporary folder, the current one while the object lives; the previous one comes
+// back and the folder is removed at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // Makes the folder (and those above it) below the root.
+  void Make(const std::string& relative) const;
+  // Writes a file below the root.
+  void Put(const std::string& relative, const std::string& bytes) const;
+  // The bytes of a file below the root; empty when there is none.
+  std::string Read(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+
+  std::string root;  // with a trailing slash
+
+ private:
+  std::string previous;
+};
+
 // The libraries the tests bind in place of the real ones.
 extern const GameLibraries testLibraries;
 

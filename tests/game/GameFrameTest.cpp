@@ -104,7 +104,7 @@ void PrintTo(const DemoListCase& c, std::ostream* os) { *os << c.name; }
 
 class DemoListTest : public GameTest, public testing::WithParamInterface<DemoListCase> {};
 
-const char kNoDemoFiles[] = "*** Demo files cannot be read or written yet\n";
+const char kNoDemoOne[] = "Can't found file : demos/one.dem\n.";
 
 TEST_P(DemoListTest, StartsTheFirstDemo) {
   const DemoListCase& c = GetParam();
@@ -115,7 +115,7 @@ TEST_P(DemoListTest, StartsTheFirstDemo) {
   std::vector<std::string> names;
   for (int i = 0; i < demo.ListCount(); ++i) names.push_back(demo.ListName(i));
   EXPECT_EQ(names, c.names);
-  const bool playPrinted = Has(kNoDemoFiles) || Has("*** sintax error:\n--- play 'demoname'\n");
+  const bool playPrinted = Has(kNoDemoOne) || Has("*** sintax error:\n--- play 'demoname'\n");
   EXPECT_EQ(playPrinted, c.printed != nullptr);
   if (c.printed != nullptr) {
     EXPECT_TRUE(Has(c.printed));
@@ -126,9 +126,9 @@ TEST_P(DemoListTest, StartsTheFirstDemo) {
 INSTANTIATE_TEST_SUITE_P(
     Game, DemoListTest,
     testing::Values(DemoListCase{"NoFile", nullptr, 0, {}, nullptr},
-                    DemoListCase{"TwoNames", "one\ntwo\n", 0, {"one", "two"}, kNoDemoFiles},
+                    DemoListCase{"TwoNames", "one\ntwo\n", 0, {"one", "two"}, kNoDemoOne},
                     DemoListCase{"Developer", "one\ntwo\n", 1, {}, nullptr},
-                    DemoListCase{"LastByteEndsTheText", "one two", 0, {"one", "tw"}, kNoDemoFiles},
+                    DemoListCase{"LastByteEndsTheText", "one two", 0, {"one", "tw"}, kNoDemoOne},
                     DemoListCase{"OnlyComments", "// none\n", 0, {}, "*** sintax error:\n--- play 'demoname'\n"}),
     [](const testing::TestParamInfo<DemoListCase>& info) { return std::string(info.param.name); });
 
