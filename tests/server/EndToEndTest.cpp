@@ -143,8 +143,10 @@ TEST_F(EndToEndTest, KeysMoveTheViewAndAJumpComesBackDown) {
   Xdo("mouseup 3");
   Pause(1500);
   const Shot down = Take();
-  EXPECT_GT(Changed(right, up), noise + 0.05) << "the jump did not lift the view";
-  EXPECT_LT(Changed(right, down), noise + 0.005) << "the view did not come back down to where it was";
+  // Back down, the view differs from before the jump only by what turns on its own (about 1%
+  // over these two seconds); 45 units up, by nearly half of it.
+  EXPECT_GT(Changed(right, up), 0.2) << "the jump did not lift the view";
+  EXPECT_LT(Changed(right, down), 0.03) << "the view did not come back down to where it was";
 
   Hold("Escape", 100);
   EXPECT_FALSE(run->Log().find("startsolid") != std::string::npos) << run->Log();
