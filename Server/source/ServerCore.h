@@ -11,7 +11,7 @@ struct Vec3;
 // Chains the listed entities of table[0 .. count - 1] in table order, runs their spawn
 // operations and returns the head of the chain (null when none is listed).
 EntityRecord* SpawnEntities(EntityRecord* table, int32_t count);
-// Whether the type has a think operation (the table's listed types).
+// Runs the think operation of the entity's type when the entity is active and its time has come.
 void ThinkEntity(EntityRecord* ent);
 // Offered by the players' touch query: the trigger types' touch operations, which do nothing.
 void TouchEntity(EntityRecord* ent, EntityRecord* player);
