@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "Common/MathUtil.h"
 #include "Common/Report.h"
@@ -48,8 +50,11 @@ bool FileExists(const char* path) {
 // A recording goes first to "<path>.tmp", which takes the place of the demo once it is whole.
 void TempPath(const char* path, char (&out)[Demo::PATH_SIZE + 8]) { snprintf(out, sizeof out, "%s.tmp", path); }
 
-// Whether the recorder can write beside path, tried before anything is recorded.
+// Whether the recorder can write beside path, tried before anything is recorded. The demo
+// folder is made when it is missing.
 bool CanCreate(const char* path) {
+  std::error_code error;
+  std::filesystem::create_directories("base/demos", error);
   char temp[Demo::PATH_SIZE + 8];
   TempPath(path, temp);
   FILE* file = fopen(temp, "wb");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"Can't create file.\n",
                                      "*** record: nothing can be written to base/demos/sub/x.dem; nothing is recorded\n"}}),
     [](const testing::TestParamInfo<RefusedNameCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RecordTest, TheDemoFolderIsMadeWhenItIsMissing) {
+  std::filesystem::remove_all(folder.root + "base/demos");
+  cmdSystem.ExecString("record first");
+  EXPECT_TRUE(demo.IsRecording());
+  Ticks(1);
+  made->UnloadMap();
+  EXPECT_EQ(folder.Read("base/demos/first.dem").size(), 136u + 122u);
+}
 
 TEST_F(RecordTest, RecordingTwiceIsBusy) {
   cmdSystem.ExecString("record a");

@@ -26,7 +26,7 @@ struct CommandCase {
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
-// In a folder of its own without base/demos, so nothing can be recorded.
+// In a folder of its own, where what it records stays.
 class CommandTest : public GameTest, public testing::WithParamInterface<CommandCase> {
  protected:
   TempFolder folder;
@@ -47,7 +47,6 @@ TEST_P(CommandTest, PrintsItsMessages) {
   EXPECT_EQ(made->IsMapRunning(), c.mapAfter);
 }
 
-const char kNoFolder[] = "Can't create file.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Game, CommandTest,
@@ -67,10 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"RecordWithoutMap", "record", false, {"*** error:\n --- no map loaded\n"}, false},
         CommandCase{"RecordWithoutMapOrName", "record x", false,
                     {"*** error:\n --- no map loaded\n", "*** Command \"x\" not found\n"}, false},
-        CommandCase{"Record", "record", true,
-                    {kNoFolder, "*** record: nothing can be written to base/demos/demo0.dem; nothing is recorded\n"}, true},
-        CommandCase{"RecordNamed", "record mine", true,
-                    {kNoFolder, "*** record: nothing can be written to base/demos/mine.dem; nothing is recorded\n"}, true},
+        CommandCase{"Record", "record", true, {}, true},
+        CommandCase{"RecordNamed", "record mine", true, {}, true},
         CommandCase{"RecordOutsideTheFolder", "record ../../.profile", true,
                     {"*** record ../../.profile: the name leaves the game folder\n"}, true},
         CommandCase{"QuitWaitsForTheFrame", "quit", true, {}, true}),
