@@ -31,17 +31,94 @@ bool Overlaps(const Box3& a, const Box3& b) {
   return true;
 }
 
+// The same plane facing the other way.
+Plane Flipped(const Plane& plane) {
+  Plane flipped = plane;
+  flipped.signbits = 0;
+  for (int i = 0; i < 3; ++i) {
+    flipped.normal[i] = 0.0f - plane.normal[i];
+    if (flipped.normal[i] < 0.0f) flipped.signbits = static_cast<uint8_t>(flipped.signbits | (1 << i));
+  }
+  flipped.dist = 0.0f - plane.dist;
+  return flipped;
+}
+
+Plane AxialPlane(int axis, float sign, float dist) {
+  Plane plane = {};
+  plane.normal[axis] = sign;
+  plane.dist = dist;
+  plane.type = static_cast<uint8_t>(axis);
+  plane.signbits = sign < 0.0f ? static_cast<uint8_t>(1 << axis) : 0;
+  return plane;
+}
+
+// The part of the move from d0 to d1 (box distances of its ends) that ends TRACE_EPSILON in
+// front of the plane when it enters (d0 >= 0), TRACE_EPSILON behind it when it leaves.
+float ClipFraction(float d0, float d1) {
+  const float t = d0 >= 0.0f ? (d0 - TRACE_EPSILON) / (d0 - d1) : (d0 + TRACE_EPSILON) / (d0 - d1);
+  return std::clamp(t, 0.0f, 1.0f);
+}
+
 }  // namespace
 
 // What one trace carries down the tree.
+//
+// A brush can reach a little way past the leaves that list it. A box at the start can then lie
+// in such a brush although no leaf it reaches lists the brush, so that a test of the box where
+// it stands finds it clear; only the move takes the trace to a leaf that lists the brush. To
+// agree with that test, a move reports a start in solid only for what the box at the start
+// reaches: its leaves, and of a patch only the hulls whose patch bounds it meets. Beyond
+// those, the fence is a plane that the box at the start lies in front of and the tested part
+// lies behind (the first tree plane that parts them, or a face of the patch bounds); a brush
+// that holds the start there stops the move where it passes the fence.
 struct BSP::TraceWork {
   Box3 box;
-  Box3 swept;  // the box over the part of the move still open
+  Box3 startBox;  // the box at the start
+  Box3 swept;     // the box over the part of the move still open
   Vec3 start;
   int mask;
   uint32_t stamp;
   TraceResult* out;
+  bool fenced;  // the part under test lies beyond the fence
+  Plane fence;
+  bool startedInside;  // the last brush tested holds the box at the start
+
+  // Fences off the patch bounds when the box at the start misses them.
+  void FenceOffBounds(const Box3& bounds);
+  // The move into a brush that holds the start, from the start to p1 (fraction f1), stopped
+  // where it passes the fence; the surface flags are those of the side the start lies least
+  // far behind.
+  bool EnterFence(int32_t contents, int32_t surfaceFlags, const Vec3& p1, float f1);
 };
+
+void BSP::TraceWork::FenceOffBounds(const Box3& bounds) {
+  for (int i = 0; i < 3; ++i) {
+    if (startBox.min[i] > bounds.max[i]) {
+      fenced = true;
+      fence = AxialPlane(i, 1.0f, bounds.max[i]);
+      return;
+    }
+    if (startBox.max[i] < bounds.min[i]) {
+      fenced = true;
+      fence = AxialPlane(i, -1.0f, -bounds.min[i]);
+      return;
+    }
+  }
+}
+
+bool BSP::TraceWork::EnterFence(int32_t contents, int32_t surfaceFlags, const Vec3& p1, float f1) {
+  // The start lies in front of the fence; rounding may put it a hair behind.
+  const float d0 = std::max(BoxPlaneDistance(fence, start, box), 0.0f);
+  const float d1 = BoxPlaneDistance(fence, p1, box);
+  if (d1 >= 0.0f) return false;
+  const float t = ClipFraction(d0, d1);
+  out->endpos = Lerp(start, p1, t);
+  out->fraction = f1 * t;
+  out->plane = fence;
+  out->contents = contents;
+  out->surfaceFlags = surfaceFlags;
+  return true;
+}
 
 uint32_t BSP::NextCheck() {
   if (++checkCount == 0) {
@@ -59,11 +136,15 @@ void BSP::Trace(TraceResult* out, const Vec3* start, const Vec3* end, const Box3
   if (!initialised || model < 0 || model >= GetModelCount()) return;
   TraceWork work;
   work.box.Copy(*box);
+  work.startBox.SetSwept(*box, *start, *start);
   work.swept.SetSwept(*box, *start, *end);
   work.start = *start;
   work.mask = mask;
   work.stamp = NextCheck();
   work.out = out;
+  work.fenced = false;
+  work.fence = Plane{};
+  work.startedInside = false;
   if (model == 0) {
     TraceNode(work, 0);
     return;
@@ -91,8 +172,25 @@ void BSP::TraceNode(TraceWork& work, int index) {
   }
   const Node& node = nodes[static_cast<size_t>(index)];
   const int side = BoxOnPlaneSide(&work.swept.min, &work.swept.max, node.plane);
-  if (side & 1) TraceNode(work, node.children[0]);
-  if (side & 2) TraceNode(work, node.children[1]);
+  // The box at the start lies within the swept box: it can only differ when that crosses.
+  const bool fenced = work.fenced;
+  const int startSide = fenced || side != 3 ? side : BoxOnPlaneSide(&work.startBox.min, &work.startBox.max, node.plane);
+  if (side & 1) {
+    if ((startSide & 1) == 0) {
+      work.fenced = true;
+      work.fence = Flipped(*node.plane);
+    }
+    TraceNode(work, node.children[0]);
+    work.fenced = fenced;
+  }
+  if (side & 2) {
+    if ((startSide & 2) == 0) {
+      work.fenced = true;
+      work.fence = *node.plane;
+    }
+    TraceNode(work, node.children[1]);
+    work.fenced = fenced;
+  }
 }
 
 void BSP::TraceLeaf(TraceWork& work, const Leaf& leaf) {
@@ -101,6 +199,8 @@ void BSP::TraceLeaf(TraceWork& work, const Leaf& leaf) {
     if (brush.checkCount == work.stamp) continue;
     brush.checkCount = work.stamp;
     TraceBrush(work, brush);
+    // A leaf that the box at the start reaches may list it as well: it is tested again there.
+    if (work.fenced && work.startedInside) brush.checkCount = 0;
   }
   for (int32_t i = 0; i < leaf.numFaces; ++i) {
     const Surface* surface = leaf.faces[i];
@@ -108,13 +208,17 @@ void BSP::TraceLeaf(TraceWork& work, const Leaf& leaf) {
     const BezierPatch* patch = static_cast<const BezierPatch*>(surface);
     if ((shaderRefs[static_cast<size_t>(patch->shaderNum)].contents & work.mask) == 0) continue;
     if (!Overlaps(work.swept, patch->bounds)) continue;
+    const bool fenced = work.fenced;
+    if (!fenced) work.FenceOffBounds(patch->bounds);
     for (int32_t h = 0; h < patch->numHulls; ++h) TraceBrush(work, *patchHulls.Get(patch->firstHull + h));
+    work.fenced = fenced;
   }
   // Leaves visited later are tested against the shortened move only.
   work.swept.SetSwept(work.box, work.start, work.out->endpos);
 }
 
 bool BSP::TraceBrush(TraceWork& work, const Brush& brush) {
+  work.startedInside = false;
   const int32_t contents = shaderRefs[static_cast<size_t>(brush.shaderNum)].contents;
   if ((contents & work.mask) == 0) return false;
   TraceResult* out = work.out;
@@ -124,14 +228,19 @@ bool BSP::TraceBrush(TraceWork& work, const Brush& brush) {
   float f1 = out->fraction;
   bool inside = true;
   const BrushSide* entered = nullptr;
+  const BrushSide* nearest = nullptr;  // while inside, the side the start lies least far behind
+  float nearestDistance = 0.0f;
   for (int32_t i = 0; i < brush.numSides; ++i) {
     const BrushSide& side = brush.sides[i];
     const float d0 = BoxPlaneDistance(*side.plane, p0, work.box);
     const float d1 = BoxPlaneDistance(*side.plane, p1, work.box);
     if (d0 >= 0.0f && d1 >= 0.0f) return false;
+    if (inside && (nearest == nullptr || d0 > nearestDistance)) {
+      nearest = &side;
+      nearestDistance = d0;
+    }
     if (d0 < 0.0f && d1 < 0.0f) continue;
-    float t = d0 >= 0.0f ? (d0 - TRACE_EPSILON) / (d0 - d1) : (d0 + TRACE_EPSILON) / (d0 - d1);
-    t = std::clamp(t, 0.0f, 1.0f);
+    const float t = ClipFraction(d0, d1);
     const Vec3 pm = Lerp(p0, p1, t);
     const float fm = f0 + (f1 - f0) * t;
     if (d0 >= 0.0f) {
@@ -145,6 +254,11 @@ bool BSP::TraceBrush(TraceWork& work, const Brush& brush) {
     }
   }
   if (inside) {
+    work.startedInside = true;
+    if (work.fenced) {
+      const int32_t flags = nearest ? shaderRefs[static_cast<size_t>(nearest->shaderNum)].surfaceFlags : 0;
+      return work.EnterFence(contents, flags, p1, f1);
+    }
     out->endpos = work.start;
     out->fraction = 0.0f;
     out->startsolid = true;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Common/TraceResult.h"
 #include "Engine/source/BSP.h"
@@ -94,7 +95,35 @@ const TraceRow kTraces[] = {
      0, false},
     {"NoSuchModel", {0, 0, 64}, {0, 0, -64}, false, SOLID, 3, 1.0f, {0, 0, -64}, kNone, 0, 0, 0, false},
     {"NegativeModel", {0, 0, 64}, {0, 0, -64}, false, SOLID, -1, 1.0f, {0, 0, -64}, kNone, 0, 0, 0, false},
+    // The ledge reaches to x = 0.5; this box's side is at x = 0.25, in leaf 1 only.
+    {"PositionTestBesideTheLedge", {15.25f, 28, 40}, {15.25f, 28, 40}, true, PLAYERSOLID, 0, 1.0f, {15.25f, 28, 40},
+     kNone, 0, 0, 0, false},
+    // The move reaches leaf 0, which lists the ledge: it stops at the split x = 0.
+    {"MoveFromBesideTheLedgeStopsAtTheSplit", {15.25f, 28, 40}, {10, 28, 40}, true, PLAYERSOLID, 0, 0.249f / 5.25f,
+     {15.001f, 28, 40}, {1, 0, 0}, 0, SOLID, 0x1000, false},
+    {"StartInsideTheLedge", {-10, 28, 40}, {-20, 28, 40}, true, PLAYERSOLID, 0, 0.0f, {-10, 28, 40}, kNone, 0, 0, 0,
+     true},
+    // Leaf 1, tested first, lists the clip as well; the box at the start reaches leaf 0 only.
+    // There the move stops at the split; leaf 0 then finds the start in the clip. The plane,
+    // contents and surface flags stay those of the earlier stop, as after any earlier hit.
+    {"StartInsideTheClipMovingIntoAnotherLeafThatListsIt", {-25, 100, 40}, {5, 100, 40}, true, PLAYERSOLID, 0, 0.0f,
+     {-25, 100, 40}, {-1, 0, 0}, 0, TES_CONT_PLAYERCLIP, 0x80, true},
 };
+
+// The room with a ledge [-32, 0.5] x [16, 40] x [0, 48] of metal, listed in leaf 0 (x < 0)
+// only, though it reaches past the split x = 0 into leaf 1.
+MapWriter RoomWithLedge() {
+  MapWriter room = Build();
+  const int ledge = room.AddBoxBrush({-32, 16, 0}, {0.5f, 40, 48}, SHADER_METAL);
+  MapWriter::Leaf& leaf = room.leafs[0];
+  const std::vector<int32_t> listed(room.leafBrushes.begin() + leaf.firstLeafBrush,
+                                    room.leafBrushes.begin() + leaf.firstLeafBrush + leaf.numLeafBrushes);
+  leaf.firstLeafBrush = static_cast<int32_t>(room.leafBrushes.size());
+  room.leafBrushes.insert(room.leafBrushes.end(), listed.begin(), listed.end());
+  room.leafBrushes.push_back(ledge);
+  ++leaf.numLeafBrushes;
+  return room;
+}
 
 class RoomTraceTest : public WorldTest, public ::testing::WithParamInterface<TraceRow> {};
 
@@ -114,7 +143,7 @@ void ExpectResult(const TraceRow& row, const TraceResult& result) {
 }
 
 TEST_P(RoomTraceTest, StopsWhereWorkedOut) {
-  LoadAndInit(Build());
+  LoadAndInit(RoomWithLedge());
   const TraceRow& row = GetParam();
   TraceResult result;
   if (row.playerBox) {
@@ -250,6 +279,23 @@ TEST_F(PatchHullTest, AHullIsSkippedWhenTheMoveMissesThePatchBounds) {
   const Vec3 start = V(48, -80, 64), end = V(48, -80, 4);
   bsp.TracePoint(&result, &start, &end, SOLID, 0);
   EXPECT_EQ(1.0f, result.fraction);
+}
+
+// A point in the hull beyond the patch bounds stands clear; moving into the bounds, it stops
+// at their face x = 32.
+TEST_F(PatchHullTest, AMoveFromTheHullBeyondThePatchBoundsStopsAtThem) {
+  TraceResult result;
+  const Vec3 start = V(48, -80, 4), end = V(20, -80, 4);
+  bsp.TracePoint(&result, &start, &start, SOLID, 0);
+  EXPECT_FALSE(result.startsolid);
+  EXPECT_EQ(1.0f, result.fraction);
+  bsp.TracePoint(&result, &start, &end, SOLID, 0);
+  EXPECT_FALSE(result.startsolid);
+  EXPECT_NEAR(15.999f / 28, result.fraction, 1e-5);
+  EXPECT_NEAR(32.001f, result.endpos.x, 1e-4);
+  EXPECT_EQ(1.0f, result.plane.normal.x);
+  EXPECT_EQ(32.0f, result.plane.dist);
+  EXPECT_EQ(SOLID, result.contents);
 }
 
 TEST_F(TraceTest, PointTracesNeverEndInsideSolid) {
