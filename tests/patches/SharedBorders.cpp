@@ -105,8 +105,7 @@ std::string CompareSides(const SharedBorder& border) {
   const BorderRun& b = *border.b;
   std::ostringstream why;
   if (a.points.size() != b.points.size()) {
-    why << a.name << " has " << a.points.size() << " vertices along the border, " << b.name << " "
-        << b.points.size();
+    why << a.name << " has " << a.points.size() << " vertices along the border, " << b.name << " " << b.points.size();
     return why.str();
   }
   const size_t n = a.points.size();
