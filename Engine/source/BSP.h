@@ -10,6 +10,7 @@
 #include "Common/Vec3.h"
 #include "Engine/source/BSPFile.h"
 #include "Engine/source/Entities.h"
+#include "Engine/source/FaceBatches.h"
 #include "Engine/source/LODGroupList.h"
 #include "Engine/source/SkyBox.h"
 
@@ -193,6 +194,8 @@ class BSP {
   Box3 leafBounds;
   int32_t skyShaderRef;
   int32_t shaderChanges;
+  // The world's faces by runs of one material, built at the first frame of a map.
+  FaceBatches worldBatches;
   SkyBox skyBox;
   LODGroupList lodGroups;  // of the loaded map's patches
 
@@ -235,7 +238,9 @@ class BSP {
   // The stamps move on; when one would pass the int32 range, what carries it starts again.
   void NextVisCount();
   void NextFrameCount();
-  void DrawFace(const FaceRef& ref, const Vec3* eye);
+  void DrawWorldFaces(bool withSky);
+  void DrawModelFaces(const BspModel& model);
+  void SelectMaterial(const FaceRef& ref);
   int LightmapName(int32_t lightmapNum) const;
 
   bool loaded;

@@ -15,6 +15,8 @@ namespace {
 
 const int kAllPlanes = (1 << Frustum::NUM_PLANES) - 1;
 
+const int32_t kGlEqual = 0x0202;
+
 // The far plane lies this far beyond the farthest corner of the map ahead.
 const float kFarMargin = 100.0f;
 
@@ -24,6 +26,25 @@ bool IsCulledByPlane(const Shader* shader, const Surface& face, const Vec3& eye)
   if (shader == nullptr) return false;
   const float d = DotProduct(&face.planeNormal, &eye) - static_cast<float>(face.planeDist);
   return (shader->cull == CULL_FRONT && d > 0.0f) || (shader->cull == CULL_BACK && d < 0.0f);
+}
+
+// Whether nothing behind a face of the material shows through: its first stage replaces the
+// colour and writes the depth of every fragment it keeps, and where an alpha test leaves holes,
+// the later stages draw only on the fragments kept (depth equal). Materials the renderer draws
+// nothing of hide nothing but show nothing either.
+bool HidesWhatIsBehind(const Shader* shader) {
+  if (shader == nullptr || shader->numLayers <= 0) return true;
+  const int32_t flags = shader->surfaceFlags;
+  if ((flags & SURFFLAG_SKIP) != 0 || ((flags & SURFFLAG_NODRAW) != 0 && (flags & SURFFLAG_SKY) == 0)) return true;
+  const Layer* first = shader->layers[0];
+  if (first == nullptr || first->blendSrc != TES_GLCONST_ONE || first->blendDst != TES_GLCONST_ZERO ||
+      first->depthWrite == 0 || first->depthFunc != TES_GLCONST_LEQUAL) {
+    return false;
+  }
+  if (first->alphaFunc == TES_GLCONST_ALWAYS) return true;
+  for (int32_t i = 1; i < shader->numLayers && i < TES_SHADER_MAXLAYERS; ++i)
+    if (shader->layers[i] == nullptr || shader->layers[i]->depthFunc != kGlEqual) return false;
+  return true;
 }
 
 }  // namespace
@@ -57,6 +78,7 @@ void BSP::MarkVisible(ViewStack* stack) {
     lastCluster = cluster;
     MarkLeaves(cluster);
   }
+  if (frameCount == 0) worldBatches.Build(models[0]);
   skyBox.box.SetAround(eye, leafBounds.MaxAxisDistance(eye));
   Vec3 corner;
   skyBox.box.GetPositiveCorner(camera.forward, corner);
@@ -112,52 +134,74 @@ void BSP::MarkLeafFaces(const Leaf& leaf, int planeMask) {
 void BSP::DrawSurfaces() {
   shaderChanges = 0;
   if (!initialised) return;
-  if (r_showsky.intValue != 0) skyBox.Draw();
-  DrawModelSurfaces(0);
+  DrawWorldFaces(r_showsky.intValue != 0);
 }
 
 void BSP::DrawModelSurfaces(int model) {
   if (!initialised || render == nullptr || model < 0 || model >= GetModelCount()) return;
-  const bool isWorld = model == 0;
-  // The world's marks and its plane culling belong to a frame's view.
-  if (isWorld && viewStack == nullptr) return;
-  const Vec3* eye = isWorld ? &viewStack->cameras[0].origin : nullptr;
-  int32_t lastShader = -1;
-  int32_t lastLightmap = -1;
-  int32_t lastFog = -1;
-  const BspModel& drawn = models[static_cast<size_t>(model)];
-  for (int32_t j = 0; j < drawn.numFaces; ++j) {
-    const FaceRef& ref = drawn.faces[j];
-    const Surface* face = ref.surface;
-    if (face == nullptr || (isWorld && face->visFrame != frameCount)) continue;
-    if (face->shaderNum != lastShader || face->lightmapNum != lastLightmap || face->fogNum != lastFog) {
-      // The renderer takes the area as a flag: whether the face lies in a fog volume.
-      render->SetShader(ref.shader, LightmapName(face->lightmapNum), ref.area != nullptr ? 1 : 0);
-      lastShader = face->shaderNum;
-      lastLightmap = face->lightmapNum;
-      lastFog = face->fogNum;
-      ++shaderChanges;
-    }
-    DrawFace(ref, eye);
+  if (model == 0) {
+    DrawWorldFaces(false);
+  } else {
+    DrawModelFaces(models[static_cast<size_t>(model)]);
   }
 }
 
-// Inline models (no eye) are drawn without plane culling.
-void BSP::DrawFace(const FaceRef& ref, const Vec3* eye) {
-  Surface* face = ref.surface;
-  switch (face->type) {
-    case SURF_PLANAR:
-      if (eye != nullptr && IsCulledByPlane(ref.shader, *face, *eye)) return;
-      render->DrawSurface(face);
-      return;
-    case SURF_PATCH:
+// The renderer takes the area as a flag: whether the face lies in a fog volume.
+void BSP::SelectMaterial(const FaceRef& ref) {
+  const Surface* face = ref.surface;
+  render->SetShader(ref.shader, LightmapName(face->lightmapNum), ref.area != nullptr ? 1 : 0);
+  ++shaderChanges;
+}
+
+// The marked faces, each run of one material selected once; planar faces whose plane the eye is
+// on the culled side of are left out. The sky box, which lies behind every face of the map, is
+// drawn before the first run that could show it through: after the runs whose material hides
+// what lies behind it, most of the sky fails the depth test instead of being drawn over, and
+// the frame is the same as with the sky drawn first.
+void BSP::DrawWorldFaces(bool withSky) {
+  bool skyToDraw = withSky;
+  // The marks and the eye belong to a frame's view.
+  if (viewStack == nullptr) return;
+  const Vec3 eye = viewStack->cameras[0].origin;
+  for (const FaceBatches::Run& run : worldBatches.runs) {
+    bool selected = false;
+    for (int32_t i = 0; i < run.numFaces; ++i) {
+      const FaceBatches::Face& face = worldBatches.faces[static_cast<size_t>(run.firstFace + i)];
+      const Surface& surface = *face.ref->surface;
+      if (surface.visFrame != frameCount) continue;
+      if (!selected) {
+        if (skyToDraw && !HidesWhatIsBehind(face.ref->shader)) {
+          skyBox.Draw();
+          skyToDraw = false;
+        }
+        SelectMaterial(*face.ref);
+        selected = true;
+      }
+      if (surface.type == SURF_PLANAR && IsCulledByPlane(face.ref->shader, surface, eye)) continue;
+      worldBatches.AddFace(face);
+    }
+    if (selected) worldBatches.DrawRun(run);
+  }
+  if (skyToDraw) skyBox.Draw();
+}
+
+// Every face of an inline model in sort order, without plane culling.
+void BSP::DrawModelFaces(const BspModel& model) {
+  const Surface* last = nullptr;
+  for (int32_t j = 0; j < model.numFaces; ++j) {
+    const FaceRef& ref = model.faces[j];
+    Surface* face = ref.surface;
+    if (face == nullptr) continue;
+    if (last == nullptr || face->shaderNum != last->shaderNum || face->lightmapNum != last->lightmapNum ||
+        face->fogNum != last->fogNum) {
+      SelectMaterial(ref);
+      last = face;
+    }
+    if (face->type == SURF_PATCH) {
       static_cast<BezierPatch*>(face)->Draw();
-      return;
-    case SURF_MESH:
+    } else {
       render->DrawSurface(face);
-      return;
-    default:
-      return;
+    }
   }
 }
 

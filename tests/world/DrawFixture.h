@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "Common/Surface.h"
@@ -8,20 +9,23 @@
 #include "Engine/source/ViewStack.h"
 #include "tests/world/WorldFixture.h"
 
+// The corners of a triangle, x, y, z each.
+using Triangle = std::array<float, 9>;
+
 // A renderer that keeps what the world's drawing asked of it: every material change with its
-// lightmap texture and flag, and every surface handed over.
+// lightmap texture and flag, and every surface handed over with its triangles.
 class DrawingRender final : public TesIRender {
  public:
   struct Change {
     Shader* shader;
     int lightmapTexture;
     int keepEmpty;
-    size_t firstSurface;  // the index in surfaces of the first surface drawn after it
   };
   struct Drawn {
     Surface* surface;
-    int numIndexes;
     Shader* shader;
+    int change;  // the index in changes of the material change it was drawn after, -1 for none
+    std::vector<Triangle> triangles;
   };
 
   int GetVersion() override { return 3; }
@@ -79,9 +83,16 @@ class DrawTest : public WorldTest {
   // SetView, then the visibility pass and the world's drawing, on a fresh record.
   void Frame(Vec3 eye, float yaw, float pitch = 0.0f);
 
+  struct DrawnFace {
+    int face;    // the map's face number
+    int change;  // in drawing.changes
+  };
+
   // The number of the map's face a surface was built from; -1 for none.
   int FaceOf(const Surface* surface) const;
-  // The faces drawn, in drawing order.
+  // The faces drawn, in drawing order, known by their first triangle: however the world hands
+  // them over, each face drawn shows once.
+  std::vector<DrawnFace> Drawn() const;
   std::vector<int> DrawnFaces() const;
   Shader* MaterialOf(int shaderNum);
 

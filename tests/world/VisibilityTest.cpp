@@ -22,6 +22,16 @@ std::vector<int> Sorted(std::vector<int> faces) {
   return faces;
 }
 
+// r_showsky set for a while.
+class ShowSky {
+ public:
+  explicit ShowSky(int value) : saved(r_showsky.intValue) { r_showsky.SetInt(value); }
+  ~ShowSky() { r_showsky.SetInt(saved); }
+
+ private:
+  int saved;
+};
+
 class VisibilityTest : public DrawTest {
  protected:
   void SetUp() override { LoadAndInit(Room::Build()); }
@@ -87,14 +97,75 @@ TEST_F(VisibilityTest, AnEyeInsideSolidSeesEveryLeaf) {
 
 TEST_F(VisibilityTest, TheSkyFacesAreLeftToTheSkyBoxOnlyWhileItIsShown) {
   ASSERT_EQ(SHADER_SKY, bsp.skyShaderRef);
-  const int shown = r_showsky.intValue;
   for (int value : {1, 0}) {
-    r_showsky.SetInt(value);
+    const ShowSky shown(value);
     Frame(V(112, 32, 64), kAlongMinusX, 30.0f);
     const std::vector<int> faces = DrawnFaces();
     EXPECT_EQ(value == 0 ? 1 : 0, std::count(faces.begin(), faces.end(), FACE_SKY)) << "r_showsky " << value;
   }
-  r_showsky.SetInt(shown);
+}
+
+// The sky box lies behind the whole map. It is drawn after the runs whose material hides what is
+// behind it and before the first one that could let it show through, so that the frame is that
+// of the sky drawn first. The room's materials have no stages (they draw nothing) unless a case
+// gives them one; the sky material has a cloud stage, whose selection shows where the sky is drawn.
+// Seen from here the runs are, in sort order: the west wall (no lightmap), the floor, the east
+// wall and the wall in the fog.
+TEST_F(DrawTest, TheSkyBoxIsDrawnBeforeTheFirstRunThatCouldShowIt) {
+  const int32_t kGlEqual = 0x0202;
+  const int32_t kGlGequal = 0x0206;
+  const int32_t kGlSrcAlpha = 0x0302;
+  const int32_t kGlOneMinusSrcAlpha = 0x0303;
+  Layer opaque;
+  Layer blended;
+  blended.blendSrc = kGlSrcAlpha;
+  blended.blendDst = kGlOneMinusSrcAlpha;
+  blended.depthWrite = 0;
+  Layer holes;  // an alpha test that leaves holes in an opaque stage
+  holes.alphaFunc = kGlGequal;
+  Layer onKept;  // a later stage drawn only where the first kept its fragments
+  onKept.blendSrc = 0x0306;  // GL_DST_COLOR
+  onKept.depthFunc = kGlEqual;
+  Layer onAll = onKept;
+  onAll.depthFunc = 0x0203;  // GL_LEQUAL
+  Layer cloud;
+
+  const struct {
+    const char* what;
+    std::vector<Layer*> floor;
+    std::vector<Layer*> wall;
+    int wallSort;
+    const char* order;  // the materials selected: f floor, w wall, s sky
+  } cases[] = {
+      {"everything hides what is behind", {&opaque}, {}, SORT_OPAQUE, "wfwws"},
+      {"the walls blend, after the floor", {&opaque}, {&blended}, SORT_BLEND, "fswww"},
+      {"the walls blend, the west wall first of all", {&opaque}, {&blended}, SORT_OPAQUE, "swfww"},
+      {"holes, later stages only where kept", {&holes, &onKept}, {}, SORT_OPAQUE, "wfwws"},
+      {"holes, a later stage everywhere", {&holes, &onAll}, {}, SORT_OPAQUE, "wsfww"},
+  };
+  for (const auto& c : cases) {
+    LoadAndInit(Room::Build(), [&] {
+      const auto give = [](Shader* shader, const std::vector<Layer*>& layers) {
+        shader->numLayers = static_cast<int32_t>(layers.size());
+        for (size_t i = 0; i < layers.size(); ++i) shader->layers[i] = layers[i];
+      };
+      give(MaterialOf(SHADER_FLOOR), c.floor);
+      give(MaterialOf(SHADER_WALL), c.wall);
+      MaterialOf(SHADER_WALL)->sort = c.wallSort;
+      Shader* sky = MaterialOf(SHADER_SKY);
+      give(sky, {&cloud});
+      for (int32_t& side : sky->farBox) side = -1;
+    });
+    Frame(V(112, 32, 64), kAlongMinusX, 30.0f);
+    std::string order;
+    for (const DrawingRender::Change& change : drawing.changes) {
+      order += change.shader == MaterialOf(SHADER_FLOOR) ? 'f'
+               : change.shader == MaterialOf(SHADER_WALL) ? 'w'
+               : change.shader == MaterialOf(SHADER_SKY)  ? 's'
+                                                          : '?';
+    }
+    EXPECT_EQ(c.order, order) << c.what;
+  }
 }
 
 // The floor's plane is z = 0 facing up: the eye is in front of it above, behind it below.
@@ -117,18 +188,20 @@ TEST_F(VisibilityTest, PlanarFacesAreCulledByTheSideOfTheirPlaneTheEyeIsOn) {
   }
 }
 
+// Without the sky box every material change is the world's.
 TEST_F(VisibilityTest, MaterialChangesCarryTheLightmapTextureAndWhetherTheFaceIsInAnArea) {
+  const ShowSky noSkyBox(0);
   Frame(V(112, 32, 64), kAlongMinusX);
   ASSERT_FALSE(drawing.changes.empty());
   EXPECT_EQ(static_cast<int>(drawing.changes.size()), bsp.GetShaderChanges());
-  for (const DrawingRender::Change& change : drawing.changes) {
-    ASSERT_LT(change.firstSurface, drawing.surfaces.size());
-    const int face = FaceOf(drawing.surfaces[change.firstSurface].surface);
-    const int lightmap = map.faces[static_cast<size_t>(face)].lightmapNum;
-    const int texture = lightmap >= 0 ? bsp.lightmaps[static_cast<size_t>(lightmap)].glName : 0;
-    EXPECT_EQ(texture, change.lightmapTexture) << "face " << face;
-    EXPECT_EQ(face == FACE_FOGGY_WALL ? 1 : 0, change.keepEmpty) << "face " << face;
-    EXPECT_EQ(MaterialOf(map.faces[static_cast<size_t>(face)].shaderNum), change.shader) << "face " << face;
+  for (const DrawnFace& drawn : Drawn()) {
+    ASSERT_GE(drawn.change, 0);
+    const DrawingRender::Change& change = drawing.changes[static_cast<size_t>(drawn.change)];
+    const MapWriter::Face& face = map.faces[static_cast<size_t>(drawn.face)];
+    const int texture = face.lightmapNum >= 0 ? bsp.lightmaps[static_cast<size_t>(face.lightmapNum)].glName : 0;
+    EXPECT_EQ(texture, change.lightmapTexture) << "face " << drawn.face;
+    EXPECT_EQ(drawn.face == FACE_FOGGY_WALL ? 1 : 0, change.keepEmpty) << "face " << drawn.face;
+    EXPECT_EQ(MaterialOf(face.shaderNum), change.shader) << "face " << drawn.face;
   }
 }
 
@@ -139,13 +212,13 @@ TEST_F(VisibilityTest, AnAreaWithoutAMaterialIsStillAnAreaAndHasNoColour) {
   EXPECT_EQ(-1, bsp.areas[0].shader);
   for (uint8_t c : bsp.areas[0].color) EXPECT_EQ(0, c);
   Frame(V(112, 32, 64), kAlongMinusX);
-  bool drawn = false;
-  for (const DrawingRender::Change& change : drawing.changes) {
-    if (FaceOf(drawing.surfaces[change.firstSurface].surface) != FACE_FOGGY_WALL) continue;
-    drawn = true;
-    EXPECT_EQ(1, change.keepEmpty);
+  int drawn = 0;
+  for (const DrawnFace& face : Drawn()) {
+    if (face.face != FACE_FOGGY_WALL) continue;
+    ++drawn;
+    EXPECT_EQ(1, drawing.changes[static_cast<size_t>(face.change)].keepEmpty);
   }
-  EXPECT_TRUE(drawn);
+  EXPECT_EQ(1, drawn);
 }
 
 TEST_F(VisibilityTest, TheFarDistanceReachesTheCornerOfTheMapAhead) {
@@ -252,7 +325,7 @@ TEST_F(SortTest, FacesOfOneMaterialLightmapAndAreaShareOneMaterialChange) {
   for (MapWriter::Face& face : tiles.faces) face.lightmapNum = 0;
   LoadAndInit(tiles);
   FrameFromAbove();
-  EXPECT_EQ(100u, drawing.surfaces.size());
+  EXPECT_EQ(100u, Drawn().size());
   EXPECT_EQ(1u, drawing.changes.size());
   EXPECT_EQ(1, bsp.GetShaderChanges());
 }
@@ -263,24 +336,50 @@ TEST_F(SortTest, FacesOfOneMaterialLightmapAndAreaShareOneMaterialChange) {
 TEST_F(SortTest, FacesAreDrawnByMaterialSortThenLightmapThenMaterial) {
   LoadAndInit(Tiles(90, 10), [this] { MaterialOf(GLASS)->sort = SORT_BLEND; });
   FrameFromAbove();
-  ASSERT_EQ(100u, drawing.surfaces.size());
   ASSERT_EQ(3u, drawing.changes.size());
   EXPECT_EQ(3, bsp.GetShaderChanges());
   const struct {
     int shader;
     int lightmap;
-    size_t firstSurface;
-  } runs[] = {{STONE, 0, 0}, {STONE, 1, 50}, {GLASS, 0, 90}};
+    int faces;
+  } runs[] = {{STONE, 0, 50}, {STONE, 1, 40}, {GLASS, 0, 10}};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(MaterialOf(runs[i].shader), drawing.changes[i].shader) << "run " << i;
     EXPECT_EQ(bsp.lightmaps[static_cast<size_t>(runs[i].lightmap)].glName, drawing.changes[i].lightmapTexture)
         << "run " << i;
-    EXPECT_EQ(runs[i].firstSurface, drawing.changes[i].firstSurface) << "run " << i;
   }
-  for (const DrawingRender::Drawn& drawn : drawing.surfaces) {
-    const MapWriter::Face& face = map.faces[static_cast<size_t>(FaceOf(drawn.surface))];
-    EXPECT_EQ(MaterialOf(face.shaderNum), drawn.shader);
+  std::vector<int> perRun(3, 0);
+  int lastChange = 0;
+  for (const DrawnFace& drawn : Drawn()) {
+    const MapWriter::Face& face = map.faces[static_cast<size_t>(drawn.face)];
+    ASSERT_GE(drawn.change, lastChange) << "runs are drawn one after the other";
+    lastChange = drawn.change;
+    ++perRun[static_cast<size_t>(drawn.change)];
+    EXPECT_EQ(runs[drawn.change].shader, face.shaderNum) << "face " << drawn.face;
+    EXPECT_EQ(runs[drawn.change].lightmap, face.lightmapNum) << "face " << drawn.face;
   }
+  EXPECT_EQ((std::vector<int>{50, 40, 10}), perRun);
+}
+
+// A run's faces reach the renderer as few static surfaces, the same ones every frame (which
+// the renderer stores once), each small enough for its batches.
+TEST_F(SortTest, ARunIsHandedOverInStaticChunksThatFitTheRenderersBatches) {
+  MapWriter tiles = Tiles(600, 0);
+  for (MapWriter::Face& face : tiles.faces) face.lightmapNum = 0;
+  LoadAndInit(tiles);
+  FrameFromAbove();
+  const std::vector<DrawingRender::Drawn> first = drawing.surfaces;
+  EXPECT_EQ(600u, Drawn().size());
+  ASSERT_EQ(2u, first.size()) << "2,400 vertices";
+  for (const DrawingRender::Drawn& drawn : first) {
+    EXPECT_EQ(SURF_STATIC, drawn.surface->storage);
+    EXPECT_LE(drawn.surface->numVerts, 2040);
+    EXPECT_LE(drawn.triangles.size() * 3, 12288u);
+  }
+  FrameFromAbove();
+  EXPECT_EQ(600u, Drawn().size());
+  ASSERT_EQ(2u, drawing.surfaces.size());
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(first[i].surface, drawing.surfaces[i].surface);
 }
 
 TEST_F(VisibilityTest, InlineModelsDrawAllTheirFacesWithoutVisibilityOrCulling) {
