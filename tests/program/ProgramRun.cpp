@@ -75,6 +75,10 @@ ProgramRun::Ending ProgramRun::Wait(double seconds) {
   return ending;
 }
 
+void ProgramRun::Signal(int signal) const {
+  if (pid > 0) kill(pid, signal);
+}
+
 std::string ProgramRun::Log() const { return ReadWholeFile(folder + "/console.log"); }
 
 std::string ProgramRun::Errors() const { return ReadWholeFile(folder + "/stderr.txt"); }

@@ -24,6 +24,8 @@ class ProgramRun {
   // Waits up to `seconds` for the program to end.
   Ending Wait(double seconds);
   bool Running() const { return pid > 0; }
+  // Sends the signal to a program still running.
+  void Signal(int signal) const;
 
   std::string Log() const;     // console.log
   std::string Errors() const;  // its standard error
