@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "Engine/source/BezierPatch.h"
+#include "Engine/source/BezierPatch.h"
 #include "Kernel/source/Kernel.h"
 
 int DrawingRender::UploadTexture(TexDesc* tex, int) {
@@ -18,12 +19,26 @@ bool DrawingRender::SetView(ViewDesc* view, int mode) {
 }
 
 void DrawingRender::SetShader(Shader* shader, int lightmapTexture, int keepEmpty) {
-  changes.push_back(Change{shader, lightmapTexture, keepEmpty, surfaces.size()});
+  changes.push_back(Change{shader, lightmapTexture, keepEmpty});
   current = shader;
 }
 
+namespace {
+
+Triangle CornersOf(const Surface& surface, int first) {
+  Triangle corners;
+  for (int k = 0; k < 3; ++k)
+    for (int axis = 0; axis < 3; ++axis)
+      corners[static_cast<size_t>(3 * k + axis)] = surface.verts[surface.indexes[first + k]].xyz[axis];
+  return corners;
+}
+
+}  // namespace
+
 void DrawingRender::DrawSurface(Surface* surface) {
-  surfaces.push_back(Drawn{surface, surface->numIndexes, current});
+  Drawn drawn{surface, current, static_cast<int>(changes.size()) - 1, {}};
+  for (int i = 0; i + 2 < surface->numIndexes; i += 3) drawn.triangles.push_back(CornersOf(*surface, i));
+  surfaces.push_back(drawn);
 }
 
 void DrawingRender::Forget() {
@@ -77,9 +92,22 @@ int DrawTest::FaceOf(const Surface* surface) const {
   return -1;
 }
 
+std::vector<DrawTest::DrawnFace> DrawTest::Drawn() const {
+  std::vector<std::pair<Triangle, int>> known;
+  for (const FaceRef& ref : bsp.faceRefs)
+    if (ref.surface != nullptr && ref.surface->numIndexes >= 3)
+      known.emplace_back(CornersOf(*ref.surface, 0), FaceOf(ref.surface));
+  std::vector<DrawnFace> faces;
+  for (const DrawingRender::Drawn& drawn : drawing.surfaces)
+    for (const Triangle& triangle : drawn.triangles)
+      for (const auto& face : known)
+        if (face.first == triangle) faces.push_back(DrawnFace{face.second, drawn.change});
+  return faces;
+}
+
 std::vector<int> DrawTest::DrawnFaces() const {
   std::vector<int> faces;
-  for (const DrawingRender::Drawn& drawn : drawing.surfaces) faces.push_back(FaceOf(drawn.surface));
+  for (const DrawnFace& drawn : Drawn()) faces.push_back(drawn.face);
   return faces;
 }
 
