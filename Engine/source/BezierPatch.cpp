@@ -473,7 +473,10 @@ void BezierPatch::AddHullPlane(PatchHull& hull, const Vec3& normal, float dist) 
   ++hullPlaneCount;
 }
 
+// At exit the store may be released before a world that still holds a map; its records,
+// and what they point at, go with the process then.
 void BezierPatch::FreeHulls() {
+  if (firstHull + numHulls > patchHulls.GetCount()) numHulls = 0;
   for (int32_t h = firstHull; h < firstHull + numHulls; ++h) {
     PatchHull* hull = patchHulls.Get(h);
     for (int32_t i = 0; i < hull->numSides; ++i) delete hull->sides[i].plane;
