@@ -1,56 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Engine/source/BSP.h"
 #include "Engine/source/BezierPatch.h"
-#include "Kernel/source/Kernel.h"
-#include "Kernel/source/Win32FileSystem.h"
 #include "tests/patches/SharedBorders.h"
-#include "tests/world/GameDataFolder.h"
-#include "tests/world/WorldFixture.h"
+#include "tests/world/GameDataFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Every map of the free game data, converted once for the suite and loaded through the real
 // file system.
-class RealPatchesTest : public ::testing::Test {
+class RealPatchesTest : public GameDataFixture {
  protected:
-  static void SetUpTestSuite() { data.Convert(); }
-  static void TearDownTestSuite() { data.Remove(); }
-
-  void SetUp() override {
-    if (!GameDataFolder::Available()) GTEST_SKIP() << "the openarena-data packages are not installed";
-    ASSERT_TRUE(data.converted) << data.error;
-    previous = fs::current_path();
-    fs::current_path(data.folder);
-    out = &output;
-    fsys = &files;
-    engine = &materials;
-    render = &textures;
-    vars = &variables;
-    files.Init();
-    files.ReadPacks();
-  }
-
-  void TearDown() override {
-    if (fsys == nullptr) return;
-    bsp.Free();
-    files.Shutdown();
-    fs::current_path(previous);
-    out = nullptr;
-    fsys = nullptr;
-    engine = nullptr;
-    render = nullptr;
-    vars = nullptr;
-  }
-
   // The names LoadMap takes, each once though several packs hold it.
   std::set<std::string> MapNames() {
     std::set<std::string> names;
@@ -63,18 +28,7 @@ class RealPatchesTest : public ::testing::Test {
     files.CloseSearch(search);
     return names;
   }
-
-  static GameDataFolder data;
-  fs::path previous;
-  CaptureOutput output;
-  Win32FileSystem files;
-  MaterialEngine materials;
-  TextureRender textures;
-  FakeVarSystem variables;
-  BSP bsp;
 };
-
-GameDataFolder RealPatchesTest::data;
 
 // Neighbouring patches often run along their common border in opposite directions: 2570 of the
 // data's shared borders do, and 28 of them on 5 maps would crack apart if only borders in the

@@ -18,6 +18,7 @@
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/Win32FileSystem.h"
 #include "tests/server/ServerHarness.h"
+#include "tests/support/GameData.h"
 #ifdef TES_BENCH_GAME_DATA
 #include "tests/world/GameDataFolder.h"
 #endif
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<BSP> real;
   std::filesystem::path previous = std::filesystem::current_path();
 #ifdef TES_BENCH_GAME_DATA
-  GameDataFolder data;
+  GameData data;
   data.Convert();
   if (data.converted) {
     std::filesystem::current_path(data.folder);

@@ -1,38 +1,6 @@
 #include "tests/world/GameDataFolder.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-
 #include "Engine/source/Entities.h"
-#include "tools/GameDataConverter.h"
-
-namespace {
-
-const char* const kSource = "/usr/share/games/openarena/baseoa";
-
-}  // namespace
-
-bool GameDataFolder::Available() { return std::filesystem::exists(kSource); }
-
-void GameDataFolder::Convert() {
-  if (converted || !Available()) return;
-  char made[] = "/tmp/tes-worlddata-XXXXXX";
-  if (mkdtemp(made) == nullptr) {
-    error = "no temporary folder";
-    return;
-  }
-  folder = made;
-  ConversionResult result;
-  converted = ConvertGameData(kSource, folder, result);
-  error = result.error;
-}
-
-void GameDataFolder::Remove() {
-  if (!folder.empty()) std::filesystem::remove_all(folder);
-  folder.clear();
-  converted = false;
-}
 
 std::vector<PlayerStart> PlayerStarts(Entities* entities) {
   std::vector<PlayerStart> starts;

@@ -1,26 +1,15 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "Common/Vec3.h"
 #include "Common/ViewSetup.h"
+#include "tests/support/GameData.h"
 
 class Entities;
 
-// The free game data of Debian's openarena-data and openarena-088-data, converted once into a
-// folder of its own, which the engine's file system runs in.
-struct GameDataFolder {
-  // Whether the packages' data is installed.
-  static bool Available();
-  // Converts into a new temporary folder, unless done already.
-  void Convert();
-  void Remove();
-
-  std::string folder;
-  bool converted = false;
-  std::string error;
-};
+// The name the world's benchmarks know the converted game data by.
+using GameDataFolder = GameData;
 
 struct PlayerStart {
   Vec3 origin;

@@ -1,67 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <random>
 
 #include "Common/TraceResult.h"
 #include "Engine/source/BSP.h"
-#include "Kernel/source/Kernel.h"
-#include "Kernel/source/Win32FileSystem.h"
-#include "tests/world/GameDataFolder.h"
-#include "tests/world/WorldFixture.h"
+#include "tests/world/GameDataFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class RealMapTraceTest : public ::testing::Test {
+class RealMapTraceTest : public GameDataFixture {
  protected:
-  static void SetUpTestSuite() { data.Convert(); }
-  static void TearDownTestSuite() { data.Remove(); }
-
-  void SetUp() override {
-    if (!GameDataFolder::Available()) GTEST_SKIP() << "the openarena-data packages are not installed";
-    ASSERT_TRUE(data.converted) << data.error;
-    previous = fs::current_path();
-    fs::current_path(data.folder);
-    out = &output;
-    fsys = &files;
-    engine = &materials;
-    render = &textures;
-    vars = &variables;
-    files.Init();
-    files.ReadPacks();
-  }
-
-  void TearDown() override {
-    if (fsys == nullptr) return;
-    bsp.Free();
-    files.Shutdown();
-    fs::current_path(previous);
-    out = nullptr;
-    fsys = nullptr;
-    engine = nullptr;
-    render = nullptr;
-    vars = nullptr;
-  }
-
   void LoadMap(const char* name) {
     ASSERT_TRUE(bsp.Load(name)) << output.text;
     materials.Build();
     bsp.InitWorld();
   }
-
-  static GameDataFolder data;
-  fs::path previous;
-  CaptureOutput output;
-  Win32FileSystem files;
-  MaterialEngine materials;
-  TextureRender textures;
-  FakeVarSystem variables;
-  BSP bsp;
 };
-
-GameDataFolder RealMapTraceTest::data;
 
 TraceResult PositionTest(BSP& bsp, const Vec3& at) {
   const Box3 box = PlayerBox();

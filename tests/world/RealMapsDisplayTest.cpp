@@ -91,14 +91,14 @@ class RealMapsDisplayTest : public ::testing::Test {
     fs::current_path(previous);
   }
 
-  static GameDataFolder data;
+  static GameData data;
   fs::path previous;
   Win32FileSystem files;
   EngineOnWindow window;
   bool started = false;
 };
 
-GameDataFolder RealMapsDisplayTest::data;
+GameData RealMapsDisplayTest::data;
 
 TEST_F(RealMapsDisplayTest, MapsAreDrawnFromTheirFirstPlayerStartAndABoxFallsToTheFloor) {
   for (const char* map : kMaps) {

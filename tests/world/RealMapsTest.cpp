@@ -1,70 +1,20 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "Common/TraceResult.h"
 #include "Engine/source/BSP.h"
-#include "Kernel/source/Kernel.h"
-#include "Kernel/source/Win32FileSystem.h"
-#include "tests/world/WorldFixture.h"
+#include "tests/world/GameDataFixture.h"
 #include "tools/Crc32.h"
-#include "tools/GameDataConverter.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Where Debian's openarena-data and openarena-088-data put their archives.
-const char* const kSource = "/usr/share/games/openarena/baseoa";
-
 // The free game data converted once for the whole suite, into a folder of its own that the
 // engine's file system runs in.
-class RealMapsTest : public ::testing::Test {
+class RealMapsTest : public GameDataFixture {
  protected:
-  static void SetUpTestSuite() {
-    if (!fs::exists(kSource)) return;
-    char folder[] = "/tmp/tes-realmaps-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return;
-    data = folder;
-    converted = ConvertGameData(kSource, data, result);
-  }
-
-  static void TearDownTestSuite() {
-    if (!data.empty()) fs::remove_all(data);
-    data.clear();
-  }
-
-  void SetUp() override {
-    if (!fs::exists(kSource)) GTEST_SKIP() << "the openarena-data packages are not installed";
-    ASSERT_TRUE(converted) << result.error;
-    previous = fs::current_path();
-    fs::current_path(data);
-    out = &output;
-    fsys = &files;
-    engine = &materials;
-    render = &textures;
-    vars = &variables;
-    files.Init();
-    files.ReadPacks();
-  }
-
-  void TearDown() override {
-    if (fsys == nullptr) return;
-    bsp.Free();
-    files.Shutdown();
-    fs::current_path(previous);
-    out = nullptr;
-    fsys = nullptr;
-    engine = nullptr;
-    render = nullptr;
-    vars = nullptr;
-  }
-
   // Where the server places the player: the first info_player_start in list order, else
   // the first info_player_deathmatch, 9 units up.
   bool FirstPlayerStart(Vec3* origin) {
@@ -79,22 +29,8 @@ class RealMapsTest : public ::testing::Test {
     return false;
   }
 
-  static std::string data;
-  static bool converted;
-  static ConversionResult result;
-
-  fs::path previous;
-  CaptureOutput output;
-  Win32FileSystem files;
-  MaterialEngine materials;
-  TextureRender textures;
-  FakeVarSystem variables;
-  BSP bsp;
+  const ConversionResult& result = data.result;
 };
-
-std::string RealMapsTest::data;
-bool RealMapsTest::converted = false;
-ConversionResult RealMapsTest::result;
 
 TEST_F(RealMapsTest, TheConversionGivesEveryMapOnce) {
   EXPECT_EQ(9, result.packs);
