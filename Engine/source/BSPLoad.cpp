@@ -484,6 +484,7 @@ void BSP::ScaleVertexColors(int mode) {
 void BSP::Free() {
   ReleaseMaterials();
   DestroySurfaces();
+  worldBatches.Clear();
   lodGroups.Clear();
   ResetPatchHulls();
   skyBox.SetShader(nullptr);
