@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/program/ProgramRun.h"
+#include "tools/GameDataConverter.h"
 #include "tools/SampleData.h"
 
 namespace {
@@ -104,13 +105,18 @@ class EndToEndTest : public ::testing::Test {
     return shot;
   }
 
+  void PlayByKeys(const std::vector<std::string>& arguments, double lift, bool landing);
+
   std::string folder;
   std::string window;
   std::unique_ptr<ProgramRun> run;
 };
 
-TEST_F(EndToEndTest, KeysMoveTheViewAndAJumpComesBackDown) {
-  ASSERT_TRUE(run->Start({"+set", "r_showsky", "0", "+map", "sample"}));
+// Plays the map the arguments start by keys: forward and strafe move the view, a jump lifts it
+// (changing more than `lift` of the picture) and, with `landing`, it comes back down to where it
+// was.
+void EndToEndTest::PlayByKeys(const std::vector<std::string>& arguments, double lift, bool landing) {
+  ASSERT_TRUE(run->Start(arguments));
   ASSERT_TRUE(run->WaitForLog("Client 0 : begin game\n", 120)) << run->Log() << run->Errors();
   ASSERT_TRUE(run->WaitForLog("Entering game loop:\n", 120)) << run->Log() << run->Errors();
   window = Output("xdotool search --name '^Tessaro$' | head -n 1");
@@ -145,11 +151,30 @@ TEST_F(EndToEndTest, KeysMoveTheViewAndAJumpComesBackDown) {
   const Shot down = Take();
   // Back down, the view differs from before the jump only by what turns on its own (about 1%
   // over these two seconds); 45 units up, by nearly half of it.
-  EXPECT_GT(Changed(right, up), 0.2) << "the jump did not lift the view";
-  EXPECT_LT(Changed(right, down), 0.03) << "the view did not come back down to where it was";
+  EXPECT_GT(Changed(right, up), lift) << "the jump did not lift the view";
+  if (landing) {
+    EXPECT_LT(Changed(right, down), 0.03) << "the view did not come back down to where it was";
+  }
 
   Hold("Escape", 100);
   EXPECT_FALSE(run->Log().find("startsolid") != std::string::npos) << run->Log();
+}
+
+TEST_F(EndToEndTest, KeysMoveTheViewAndAJumpComesBackDown) {
+  PlayByKeys({"+set", "r_showsky", "0", "+map", "sample"}, 0.2, true);
+}
+
+// The same on a map of the free game data, converted beside the sample data (its packs in
+// baseq3); skipped where the Debian packages are not installed.
+TEST_F(EndToEndTest, KeysMoveTheViewOnAMapOfTheFreeGameData) {
+  const std::string source = "/usr/share/games/openarena/baseoa";
+  if (access(source.c_str(), R_OK) != 0) GTEST_SKIP() << "no free game data in " << source;
+  ConversionResult converted;
+  ASSERT_TRUE(ConvertGameData(source, folder, converted)) << converted.error;
+  // From its first start the far walls fill most of the view, so a jump changes less of it; the
+  // shots after landing differ from those before by the map's moving textures, so only the lift
+  // is checked.
+  PlayByKeys({"+map", "oa_shouse"}, 0.02, false);
 }
 
 }  // namespace
