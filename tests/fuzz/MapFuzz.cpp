@@ -15,6 +15,8 @@
 #include "Engine/source/BSP.h"
 #include "Engine/source/Tex.h"
 #include "Kernel/source/Kernel.h"
+#include "tests/support/NullEngine.h"
+#include "tests/support/NullRender.h"
 
 TesIFileSystem* fsys = nullptr;
 TesIVarSystem* vars = nullptr;
@@ -63,40 +65,11 @@ class OneFile final : public TesIFileSystem {
 };
 
 // Materials counted by handle; every handle has a record.
-class Materials final : public TesIEngine {
+class Materials final : public NullEngine {
  public:
   int held = 0;
   Shader shader;
 
-  int GetVersion() override { return 1; }
-  bool Init() override { return true; }
-  bool Shutdown() override { return true; }
-  bool LoadMap(const char*) override { return false; }
-  void UnloadMap() override {}
-  int LoadModel(const char*) override { return -1; }
-  void ReleaseModel(int) override {}
-  void PurgeModels() override {}
-  void InitWorld() override {}
-  void SetView(const ViewSetup*) override {}
-  void DrawWorld() override {}
-  void DrawOverlays() override {}
-  void EndFrame() override {}
-  bool IsBoxVisible(const Box3*) override { return false; }
-  void GetBspModelBounds(int, Box3*) override {}
-  void Reserved16(uint32_t, uint32_t) override {}
-  void Reserved17(uint32_t, uint32_t) override {}
-  Entities* GetEntities() override { return nullptr; }
-  void SetBspModelOrigin(int, const Vec3*) override {}
-  void AddPoseModel(void*) override {}
-  void AddAnimModel(void*) override {}
-  void AddBspModel(void*) override {}
-  void AddCorona(const Vec3*, float, const unsigned char*) override {}
-  int PointContents(const Vec3*) override { return 0; }
-  void Trace(TraceResult*, const Vec3*, const Vec3*, const Box3*, int, int) override {}
-  void TracePoint(TraceResult*, const Vec3*, const Vec3*, int, int) override {}
-  void DrawPic(int, float, float, float, float, float, float, float, float) override {}
-  void DrawString(const char*, int, float, float, float, int) override {}
-  void SetColor(float, float, float, float) override {}
   int LoadShader(const char* name, int, int) override {
     if (strlen(name) >= 64) abort();
     ++held;
@@ -104,20 +77,12 @@ class Materials final : public TesIEngine {
   }
   void ReleaseShader(int) override { --held; }
   Shader* GetShader(int handle) override { return handle >= 0 && handle < 512 ? &shader : nullptr; }
-  void LoadShadersAndTextures() override {}
-  void PurgeShaders() override {}
-  void GetStats(FrameStats*) override {}
-  void SetProgressCallback(ProgressCallback) override {}
-  void Screenshot() override {}
 };
 
-class Textures final : public TesIRender {
+class Textures final : public NullRender {
  public:
   int held = 0;
 
-  int GetVersion() override { return 2; }
-  bool Init(int) override { return true; }
-  void Shutdown() override {}
   int UploadTexture(TexDesc* tex, int) override {
     const size_t bytes = static_cast<size_t>(tex->width) * tex->height * tex->bytesPerPixel;
     unsigned sum = 0;
@@ -127,17 +92,6 @@ class Textures final : public TesIRender {
     return 1;
   }
   void DeleteTexture(TexDesc*) override { --held; }
-  void BeginFrame() override {}
-  RenderStats* EndFrame() override { return nullptr; }
-  bool SetView(ViewDesc*, int) override { return true; }
-  void SetOrigin(const Vec3*) override {}
-  void SetShader(Shader*, int, int) override {}
-  void AddStaticSurface(Surface*, int) override {}
-  void DrawSurface(Surface*) override {}
-  void ClearStaticSurfaces() override {}
-  void ReadPixels(void*, int, int, int, int) override {}
-  void MakeCurrent() override {}
-  void Reserved() override {}
 };
 
 void Query(BSP& bsp) {

@@ -12,51 +12,18 @@
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/MapWriter.h"
 #include "tests/support/ModuleHarness.h"
+#include "tests/support/NullEngine.h"
 #include "tests/world/WorldFixture.h"
 
 // The world's traces and point contents answered by a loaded map through the engine's own
 // code; everything else does nothing.
-class WorldEngine final : public TesIEngine {
+class WorldEngine final : public NullEngine {
  public:
   explicit WorldEngine(BSP& world) : world(world) {}
 
-  int GetVersion() override { return 1; }
-  bool Init() override { return true; }
-  bool Shutdown() override { return true; }
-  bool LoadMap(const char*) override { return false; }
-  void UnloadMap() override {}
-  int LoadModel(const char*) override { return -1; }
-  void ReleaseModel(int) override {}
-  void PurgeModels() override {}
-  void InitWorld() override {}
-  void SetView(const ViewSetup*) override {}
-  void DrawWorld() override {}
-  void DrawOverlays() override {}
-  void EndFrame() override {}
-  bool IsBoxVisible(const Box3*) override { return false; }
-  void GetBspModelBounds(int, Box3*) override {}
-  void Reserved16(uint32_t, uint32_t) override {}
-  void Reserved17(uint32_t, uint32_t) override {}
-  Entities* GetEntities() override { return nullptr; }
-  void SetBspModelOrigin(int, const Vec3*) override {}
-  void AddPoseModel(void*) override {}
-  void AddAnimModel(void*) override {}
-  void AddBspModel(void*) override {}
-  void AddCorona(const Vec3*, float, const unsigned char*) override {}
   int PointContents(const Vec3* point) override;
   void Trace(TraceResult* out, const Vec3* start, const Vec3* end, const Box3* box, int mask, int model) override;
   void TracePoint(TraceResult* out, const Vec3* start, const Vec3* end, int mask, int model) override;
-  void DrawPic(int, float, float, float, float, float, float, float, float) override {}
-  void DrawString(const char*, int, float, float, float, int) override {}
-  void SetColor(float, float, float, float) override {}
-  int LoadShader(const char*, int, int) override { return -1; }
-  void ReleaseShader(int) override {}
-  Shader* GetShader(int) override { return nullptr; }
-  void LoadShadersAndTextures() override {}
-  void PurgeShaders() override {}
-  void GetStats(FrameStats*) override {}
-  void SetProgressCallback(ProgressCallback) override {}
-  void Screenshot() override {}
 
   BSP& world;
   int traces = 0;
