@@ -8,54 +8,33 @@
 #include <vector>
 
 #include "Common/ViewSetup.h"
-#include "Kernel/source/Kernel.h"
-#include "Kernel/source/VarSystem.h"
 #include "Kernel/source/Win32FileSystem.h"
-#include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeTimer.h"
-
-class Engine;
-class TesIEngine;
-struct SDL_Window;
+#include "tests/world/EngineOnWindow.h"
 
 // Files written into a folder of their own (under "base"), read through the real file system,
 // and the engine over the renderer library on a shown 640 x 480 window, with a clock the test
 // sets: what the renderer's timed effects read.
-class Gallery {
+class Gallery : public EngineOnWindow {
  public:
-  enum { WIDTH = 640, HEIGHT = 480 };
-
-  struct Rgb {
-    int r, g, b;
-  };
-
   ~Gallery();
 
   // False, with the reason in error, when there is no display or a module cannot start.
   bool Start(const std::map<std::string, std::string>& files, std::string& error);
   void Stop();
 
-  // LoadMap, LoadShadersAndTextures and InitWorld; false when the map is refused.
-  bool LoadMap(const char* name);
   // One frame of the view as the game draws it, read back before it is shown.
   void Frame(const ViewSetup& view);
   // The pixel at (x, y) of the last frame, y downwards.
   Rgb At(int x, int y) const;
 
-  CaptureOutput device;
   FakeTimer clock;
-  TesIEngine* api = nullptr;
 
  private:
   std::filesystem::path folder;
   std::filesystem::path previous;
-  SDL_Window* window = nullptr;
-  Kernel kernel;
-  VarSystem variables;
   Win32FileSystem files;
-  bool kernelStarted = false;
-  bool rendering = false;
-  Engine* made = nullptr;
+  bool filesStarted = false;
   std::vector<uint8_t> pixels;
 };
 

@@ -3,12 +3,11 @@
 #include <SDL.h>
 
 #include "Common/TesIRender.h"
-#include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
 
 EngineOnWindow::~EngineOnWindow() { Stop(); }
 
-bool EngineOnWindow::Start(TesIFileSystem* files, std::string& error) {
+bool EngineOnWindow::Start(TesIFileSystem* files, std::string& error, TesITimer* clock) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return false;
@@ -25,7 +24,12 @@ bool EngineOnWindow::Start(TesIFileSystem* files, std::string& error) {
   variables.Init();
   out = &device;
   fsys = files;
-  kernel.Create(TES_MODULE_TIMER, 1);
+  ownClock = clock == nullptr;
+  if (ownClock) {
+    kernel.Create(TES_MODULE_TIMER, 1);
+  } else {
+    timer = clock;
+  }
   vars->CreateString("gl_allow_software", "1", 0);
   vars->CreateInt("wnd_handle", static_cast<int>(SDL_GetWindowID(window)), 0);
   vars->CreateInt("r_clear", 1, 0);
@@ -56,7 +60,8 @@ void EngineOnWindow::Stop() {
     kernel.Release(render);
     rendering = false;
   }
-  if (timer != nullptr) kernel.Release(timer);
+  if (timer != nullptr && ownClock) kernel.Release(timer);
+  timer = nullptr;
   if (kernelStarted) {
     variables.Shutdown();
     vars = nullptr;

@@ -6,6 +6,7 @@
 
 #include "Common/TesIEngine.h"
 #include "Common/TesIFileSystem.h"
+#include "Common/TesITimer.h"
 #include "Common/ViewSetup.h"
 #include "Engine/source/Engine.h"
 #include "Kernel/source/Kernel.h"
@@ -16,7 +17,8 @@ struct SDL_Window;
 
 // The engine as the kernel creates it, over the renderer library (which the kernel loads by
 // name) on a shown 640 x 480 window, with a real variable system, a timer and a capturing
-// output device in the module globals; the file system is the caller's.
+// output device in the module globals; the file system is the caller's, and so is the clock
+// when the caller gives one (else the kernel's timer module runs).
 class EngineOnWindow {
  public:
   enum { WIDTH = 640, HEIGHT = 480 };
@@ -28,7 +30,7 @@ class EngineOnWindow {
   ~EngineOnWindow();
 
   // False, with the reason in error, when there is no display or a module cannot start.
-  bool Start(TesIFileSystem* files, std::string& error);
+  bool Start(TesIFileSystem* files, std::string& error, TesITimer* clock = nullptr);
   void Stop();
 
   // LoadMap, LoadShadersAndTextures and InitWorld; false when the map is refused.
@@ -49,4 +51,5 @@ class EngineOnWindow {
   VarSystem variables;
   bool kernelStarted = false;
   bool rendering = false;
+  bool ownClock = false;
 };
