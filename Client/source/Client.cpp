@@ -143,10 +143,10 @@ void Client::Shutdown() {
 
 void Client::CreateVariables() {
   for (int i = 0; i < kVariables; ++i) {
-    const VariableSpec& spec = kVariableSpecs[i];
-    if (created[i] != nullptr || clientImport.vars->Exists(spec.name)) continue;
-    created[i] = spec.isFloat ? new Variable(spec.name, spec.value, 0, true)
-                              : new Variable(spec.name, static_cast<int>(spec.value), 0, true);
+    const VariableSpec& entry = kVariableSpecs[i];
+    if (created[i] != nullptr || clientImport.vars->Exists(entry.name)) continue;
+    created[i] = entry.isFloat ? new Variable(entry.name, entry.value, 0, true)
+                               : new Variable(entry.name, static_cast<int>(entry.value), 0, true);
     clientImport.vars->Register(created[i]);
   }
 }
