@@ -4,56 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "Common/Shader.h"
-#include "Engine/include/Shader.h"
-#include "Engine/source/ShaderScriptLoader.h"
 #include "Kernel/source/Kernel.h"
+#include "tests/shaders/GameDataScripts.h"
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/ModuleHarness.h"
-#include "tools/ZipArchive.h"
 
 namespace {
-
-const char* const dataFolders[] = {"/usr/share/games/openarena/baseoa", "/usr/share/games/openarena/missionpack"};
-
-struct Script {
-  std::string pack;
-  std::string name;
-  std::string text;
-};
-
-// Every "scripts/*.shader" member of every archive, in the archives' name order.
-std::vector<Script> ReadScripts() {
-  std::vector<std::string> packs;
-  for (const char* folder : dataFolders) {
-    if (!std::filesystem::is_directory(folder)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      if (entry.path().extension() == ".pk3") packs.push_back(entry.path().string());
-    }
-  }
-  std::sort(packs.begin(), packs.end());
-  std::vector<Script> scripts;
-  for (const std::string& pack : packs) {
-    ZipArchive archive;
-    std::string error;
-    EXPECT_TRUE(archive.Read(pack, error)) << pack << ": " << error;
-    for (const ZipEntry& entry : archive.Entries()) {
-      const std::string& name = entry.name;
-      if (name.rfind("scripts/", 0) != 0 || name.size() < 15 || name.compare(name.size() - 7, 7, ".shader") != 0) continue;
-      std::vector<uint8_t> bytes;
-      EXPECT_TRUE(archive.Extract(entry, bytes)) << pack << ": " << name;
-      scripts.push_back({pack, name, std::string(bytes.begin(), bytes.end())});
-    }
-  }
-  return scripts;
-}
 
 // Counts the top-level definitions of a script, a word followed by an opening brace, with its
 // own reading of the format: blanks, "//" and "/* */" comments, quoted words and braces.
@@ -94,16 +56,6 @@ int CountDefinitions(const std::string& text) {
   }
   return definitions;
 }
-
-// A loader that counts the bodies it read to their end.
-class CountingLoader : public ShaderScriptLoader {
- public:
-  using ShaderScriptLoader::ShaderScriptLoader;
-  int bodies = 0;
-
- protected:
-  void EndShader() override { ++bodies; }
-};
 
 // Whether the line matches the pattern, where "%d" stands for digits and "%s" for any text,
 // which is kept in word.
@@ -149,26 +101,12 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// Parses every definition of the script into a record of its own, the way the shader manager
-// parses a material it waits for; the number of bodies read to their end.
-int ParseEveryDefinition(const char* path, int* names) {
-  std::unique_ptr<ShaderMng> shaders(new ShaderMng());
-  CountingLoader loader(path, shaders.get(), shaders.get());
-  for (const char* name = loader.NextShaderName(); name != nullptr; name = loader.NextShaderName()) {
-    ++*names;
-    Shader record;
-    for (int i = 0; i < 6; ++i) record.farBox[i] = record.nearBox[i] = -1;
-    loader.Load(&record);
-    EXPECT_LE(record.numLayers, TES_SHADER_MAXLAYERS);
-    for (Layer* layer : record.layers) shaders->DeleteLayer(layer);
-  }
-  return loader.bodies;
-}
-
 TEST(GameDataScriptsTest, EveryScriptParsesWithOnlyTheKnownWarnings) {
   ModuleHarness harness;
   FakeFileSystem files;
-  const std::vector<Script> scripts = ReadScripts();
+  std::vector<std::string> errors;
+  const std::vector<GameDataScript> scripts = ReadGameDataScripts(errors);
+  for (const std::string& error : errors) ADD_FAILURE() << error;
   if (scripts.empty()) GTEST_SKIP() << "the game data packages are not installed";
 
   fsys = &files;
@@ -177,12 +115,14 @@ TEST(GameDataScriptsTest, EveryScriptParsesWithOnlyTheKnownWarnings) {
   int names = 0;
   std::map<std::string, int> kindCounts;
   std::map<std::string, std::map<std::string, int>> wordCounts;
-  for (const Script& script : scripts) {
-    const std::string path = std::filesystem::path(script.pack).filename().string() + "/" + script.name;
+  for (const GameDataScript& script : scripts) {
+    const std::string path = GameDataScriptPath(script);
     files.files[path] = script.text;
     harness.output.text.clear();
     const int expected = CountDefinitions(script.text);
-    const int found = ParseEveryDefinition(path.c_str(), &names);
+    const int found = ParseEveryDefinition(path.c_str(), &names, [](const std::string& name, const Shader& record, const ShaderMng&) {
+      EXPECT_LE(record.numLayers, TES_SHADER_MAXLAYERS) << name;
+    });
     EXPECT_EQ(found, expected) << path;
     definitions += expected;
     materials += found;
