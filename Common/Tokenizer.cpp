@@ -12,6 +12,14 @@ bool IsBlockChar(char c) { return c == '{' || c == '}' || c == '(' || c == ')'; 
 
 bool EndsWord(char c) { return IsSeparator(c) || c == ';' || IsBlockChar(c); }
 
+// A line feed ends a line, and so does a carriage return that no line feed follows; the
+// carriage return of a CR LF pair is a blank before the line end.
+bool IsLineEnd(const char* p, const char* end) { return *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n')); }
+
+bool StartsLineComment(const char* p, const char* end) {
+  return *p == ';' || *p == '#' || (p + 1 < end && p[0] == '/' && p[1] == '/');
+}
+
 // Appends to the token while there is room; the rest of a long token is passed over.
 struct TokenWriter {
   char* token;
@@ -47,24 +55,25 @@ bool Tokenizer::GetToken(bool crossLines) {
 
   for (;;) {
     for (; cursor < end && IsSeparator(*cursor); ++cursor) {
-      if (!crossLines && (*cursor == '\n' || *cursor == '+')) return false;
-      if (*cursor == '\n') ++line;
+      const bool lineEnd = IsLineEnd(cursor, end);
+      if (!crossLines && (lineEnd || *cursor == '+')) return false;
+      if (lineEnd) ++line;
     }
     if (cursor >= end) return false;
 
-    bool two = cursor + 1 < end;
-    if (*cursor == ';' || *cursor == '#' || (two && cursor[0] == '/' && cursor[1] == '/')) {
-      while (cursor < end && *cursor != '\n') ++cursor;
+    if (StartsLineComment(cursor, end)) {
+      while (cursor < end && !IsLineEnd(cursor, end)) ++cursor;
       if (cursor >= end) return false;
+      // The comment ended the line: a same-line read stops on its line end, as on any other.
+      if (!crossLines) return false;
       ++cursor;
       ++line;
-      if (!crossLines) return false;
       continue;
     }
-    if (two && cursor[0] == '/' && cursor[1] == '*') {
+    if (cursor + 1 < end && cursor[0] == '/' && cursor[1] == '*') {
       for (cursor += 2; !(cursor + 1 < end && cursor[0] == '*' && cursor[1] == '/'); ++cursor) {
         if (cursor >= end) return false;
-        if (*cursor == '\n') ++line;
+        if (IsLineEnd(cursor, end)) ++line;
       }
       cursor += 2;
       continue;
@@ -75,7 +84,7 @@ bool Tokenizer::GetToken(bool crossLines) {
   TokenWriter writer{token, 0};
   if (*cursor == '"') {
     for (++cursor; cursor < end && *cursor != '"'; ++cursor) {
-      if (*cursor == '\n') ++line;
+      if (IsLineEnd(cursor, end)) ++line;
       writer.Put(*cursor);
     }
     if (cursor < end) ++cursor;
@@ -118,8 +127,8 @@ bool Tokenizer::PeekToken(const char* word) {
 bool Tokenizer::TokenAvailable() const {
   if (cursor == nullptr) return false;
   for (const char* p = cursor; p < end; ++p) {
-    if (*p == '\n') return false;
-    if (static_cast<unsigned char>(*p) > 32) return *p != ';';
+    if (IsLineEnd(p, end)) return false;
+    if (static_cast<unsigned char>(*p) > 32) return !StartsLineComment(p, end);
   }
   return false;
 }

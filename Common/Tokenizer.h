@@ -1,7 +1,9 @@
 #pragma once
 
 // Splits script text (console commands, command files, the command line, entity text and
-// shader scripts) into tokens. Reads a buffer it does not own.
+// shader scripts) into tokens. Reads a buffer it does not own. A line ends at a line feed, or
+// at a carriage return that no line feed follows (a CR LF pair is one line end); a line
+// comment ends its line.
 struct Tokenizer {
   enum { TOKEN_SIZE = 1024 };
 

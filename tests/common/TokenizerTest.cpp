@@ -37,8 +37,27 @@ const Case kCases[] = {
     {"plus ends a word", "a+b", {{T, "a", 0}, {F, nullptr, 0}, {T, "b", 0}}},
     {"slashes inside a word", "a//b", {{T, "a//b", 0}, {T, nullptr, 0}}},
     {"line comment", "a // b\nc", {{T, "a", 0}, {T, "c", 1}}},
-    {"line comment ends a same-line read", "a // b\nc",
-     {{T, "a", 0}, {F, nullptr, 1}, {F, "c", 1}}},
+    {"line comment ends a same-line read and leaves its line end", "a // b\nc",
+     {{T, "a", 0}, {F, nullptr, 0}, {F, nullptr, 0}, {T, "c", 1}}},
+    // Material script lines as the free game data writes them.
+    {"comment after a keyword's parameters",
+     "\tq3map_surfacelight 80 //Diffuse light\r\n\tskyParms env/earthsky/earthsky 1024 -\r\n}\r\n",
+     {{T, "q3map_surfacelight", 0}, {F, "80", 0}, {F, nullptr, 0}, {F, nullptr, 0}, {T, "skyParms", 1},
+      {F, "env/earthsky/earthsky", 1}, {F, "1024", 1}, {F, "-", 1}, {F, nullptr, 1}, {T, "}", 2}, {T, nullptr, 3}}},
+    {"lone carriage returns end lines",
+     "\t{\r\t\tmap $lightmap \r\t\tblendfunc filter\r\t\trgbGen identity\r\t}\n}\n",
+     {{T, "{", 0}, {T, "map", 1}, {F, "$lightmap", 1}, {F, nullptr, 1}, {T, "blendfunc", 2}, {F, "filter", 2},
+      {F, nullptr, 2}, {T, "rgbGen", 3}, {F, "identity", 3}, {F, nullptr, 3}, {T, "}", 4}, {T, "}", 5},
+      {T, nullptr, 6}}},
+    {"a lone carriage return ends a comment",
+     "        surfaceparm metalsteps\r        q3map_surfacelight 15000\n"
+     "//        q3map_lightimage textures/sfx/jc2.jpg\r\r\n"
+     "\t{\r\t\tclampmap textures/sfx/jc2.jpg\r\t\ttcMod stretch sin 1.2 .8 0 1.5\r\n",
+     {{T, "surfaceparm", 0}, {F, "metalsteps", 0}, {F, nullptr, 0}, {T, "q3map_surfacelight", 1},
+      {F, "15000", 1}, {F, nullptr, 1}, {T, "{", 4}, {F, nullptr, 4}, {T, "clampmap", 5},
+      {F, "textures/sfx/jc2.jpg", 5}, {F, nullptr, 5}, {T, "tcMod", 6}}},
+    {"lone carriage returns inside quotes and block comments", "\"a\rb\" /*\r*/ c\r",
+     {{T, "a\rb", 1}, {F, "c", 2}, {F, nullptr, 2}, {T, nullptr, 3}}},
     {"semicolon and hash comments", "; one\n# two\nx;y",
      {{T, "x", 2}, {F, nullptr, 2}, {T, nullptr, 2}}},
     {"comment without a line end", "a ;c", {{T, "a", 0}, {T, nullptr, 0}}},
@@ -55,7 +74,8 @@ const Case kCases[] = {
     {"high bytes are characters", "a\xC8z \xFF", {{T, "a\xC8z", 0}, {T, "\xFF", 0}}},
     {"control bytes separate", std::string("a\0b\x01\x1F" "c", 6),
      {{T, "a", 0}, {F, "b", 0}, {F, "c", 0}}},
-    {"carriage return is a blank", "a\r\nb", {{T, "a", 0}, {F, nullptr, 0}, {T, "b", 1}}},
+    {"carriage return before a line feed is a blank", "a\r\nb\r\r\n\r\nc",
+     {{T, "a", 0}, {F, nullptr, 0}, {T, "b", 1}, {F, nullptr, 1}, {T, "c", 4}}},
     {"lone slash at the end", "x /", {{T, "x", 0}, {T, "/", 0}, {T, nullptr, 0}}},
     {"only blanks", " \t\n ", {{T, nullptr, 1}}},
     {"entity text",
@@ -67,7 +87,7 @@ const Case kCases[] = {
      "textures/base/wall\n{\n\tsurfaceparm nolightmap // none\n\t{\n\t\tmap $lightmap\n"
      "\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t}\n}\n",
      {{T, "textures/base/wall", 0}, {T, "{", 1}, {T, "surfaceparm", 2}, {F, "nolightmap", 2},
-      {F, nullptr, 3}, {T, "{", 3}, {T, "map", 4}, {F, "$lightmap", 4}, {F, nullptr, 4},
+      {F, nullptr, 2}, {T, "{", 3}, {T, "map", 4}, {F, "$lightmap", 4}, {F, nullptr, 4},
       {T, "blendFunc", 5}, {F, "GL_DST_COLOR", 5}, {F, "GL_ZERO", 5}, {F, nullptr, 5},
       {T, "}", 6}, {T, "}", 7}, {T, nullptr, 8}}},
 };
@@ -213,8 +233,10 @@ TEST(Tokenizer, TokenAvailable) {
     bool available;
   };
   const AvailableCase cases[] = {
-      {"  x", true}, {" \n x", false}, {" ; x", false}, {"", false},
-      {" \t", false}, {"+x", true}, {"\r\"", true},
+      {"  x", true}, {" \n x", false}, {" ; x", false}, {"", false}, {" \t", false}, {"+x", true},
+      {"\r\n", false}, {"\r\"", false}, {" \t\"", true},
+      // What follows the last parameter of "q3map_surfacelight 80 //Diffuse light".
+      {" //Diffuse light\r\n\tskyParms", false}, {" # x", false}, {" a//b", true}, {" /", true},
   };
   for (const AvailableCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -233,11 +255,10 @@ TEST(Tokenizer, RandomTextStaysInBounds) {
   for (int round = 0; round < 3000; ++round) {
     size_t size = 1 + random() % 64;
     std::unique_ptr<char[]> data(new char[size]);
+    for (size_t i = 0; i < size; ++i) data[i] = alphabet[random() % (sizeof(alphabet) - 1)];
+    // Line feeds and carriage returns before anything but a line feed.
     int lineEnds = 0;
-    for (size_t i = 0; i < size; ++i) {
-      data[i] = alphabet[random() % (sizeof(alphabet) - 1)];
-      lineEnds += data[i] == '\n';
-    }
+    for (size_t i = 0; i < size; ++i) lineEnds += data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'));
     Tokenizer t;
     t.SetBuffer(data.get(), static_cast<int>(size));
     int reads = 0;

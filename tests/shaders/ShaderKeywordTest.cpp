@@ -17,6 +17,7 @@ constexpr int kOne = 1;
 constexpr int kSrcColor = 0x0300;
 constexpr int kSrcAlpha = 0x0302;
 constexpr int kOneMinusSrcAlpha = 0x0303;
+constexpr int kOneMinusDstAlpha = 0x0305;
 constexpr int kDstColor = 0x0306;
 constexpr int kLess = 0x0201;
 constexpr int kEqual = 0x0202;
@@ -509,6 +510,90 @@ TEST_F(ShaderKeywordTest, ANewImageLineGivesBackTheStagesOldImages) {
     const TexMng::Slot& slot = shaders->TexMng::GetSlot(i);
     if (slot.name == nullptr) continue;
     EXPECT_EQ(slot.refCount, std::string(slot.name) == "e" ? 1 : 0) << slot.name;
+  }
+}
+
+// Definitions as the free game data writes them: a comment after a keyword's parameters, and
+// lines ended by a carriage return alone, end the keyword's line; the keyword on the next line
+// is read as a keyword.
+TEST_F(ShaderKeywordTest, CommentsAndLoneCarriageReturnsEndAKeywordsLine) {
+  struct DataCase {
+    const char* label;
+    std::string script;
+    const char* printed;
+    Check check;
+  };
+  const DataCase cases[] = {
+      {"oasky.shader",
+       "textures/skies/earthsky01\r\n{\r\n\tqer_editorimage textures/skies/earthsky01\r\n\tsurfaceparm noimpact\r\n"
+       "\tsurfaceparm nolightmap\r\n\tsurfaceparm sky\r\n\tq3map_sun 0.933333 0.541176 03.13725 60 160 11\r\n"
+       "\tq3map_surfacelight 80 //Diffuse light\r\n\tskyParms env/earthsky/earthsky 1024 -\r\n}\r\n",
+       "",
+       [&](const Shader& s) {
+         EXPECT_EQ(MaterialName(s.farBox[0]), "env/earthsky/earthsky_ft");
+         EXPECT_EQ(MaterialName(s.farBox[5]), "env/earthsky/earthsky_dn");
+         EXPECT_EQ(s.nearBox[0], -1);
+         EXPECT_EQ(s.cloudHeight, 1024.0f);
+         EXPECT_EQ(s.flags, SHADER_NOLIGHTMAP);
+       }},
+      {"am_cf_models.shader",
+       "models/mapobjects/cosmoflash/torch1\r{\r\n\n    {\r\n        map models/mapobjects/cosmoflash/torch1.tga\n"
+       "\t\trgbGen identity\r\n\t}\n\t\n\t{\r\t\tmap $lightmap \r\t\tblendfunc filter\r\t\trgbGen identity\r\t}\n}\n",
+       "",
+       [&](const Shader& s) {
+         ASSERT_EQ(s.numLayers, 2);
+         const Layer& lightmap = *s.layers[1];
+         EXPECT_EQ(lightmap.flags, LAYER_LIGHTMAP);
+         EXPECT_EQ(lightmap.blendSrc, kZero);
+         EXPECT_EQ(lightmap.blendDst, kSrcColor);
+         EXPECT_EQ(lightmap.depthWrite, 0);
+         EXPECT_EQ(lightmap.rgbGen.kind, RGBGEN_IDENTITY);
+       }},
+      // The commented-out line ends at its carriage return, before the stage that follows.
+      {"am_cosmoflash.shader",
+       "textures/cosmo_sfx/dm17_jpad\n{\n        qer_editorimage textures/cosmo_sfx/e8jumpspawn02red.tga\n"
+       "        surfaceparm nomarks\n        surfaceparm metalsteps\r        q3map_surfacelight 15000\n"
+       "//        q3map_lightimage textures/sfx/jc2.jpg\r\r\n\t{\r\t\tclampmap textures/sfx/jc2.jpg\r"
+       "\t\ttcMod stretch sin 1.2 .8 0 1.5\r\n\t\trgbGen wave square .5 .5 .25 1.5\n\t}\r    {\n"
+       "        map textures/cosmo_sfx/e8jumpspawn02red.tga\n\t\tblendfunc blend\n\t\trgbGen identity\r\t}\r\t{\r"
+       "\t\tmap $lightmap \r\t\tblendfunc gl_dst_color gl_one_minus_dst_alpha\r\t\trgbGen identity\r"
+       "\t\ttcGen lightmap \r\t}\n}\n",
+       "",
+       [&](const Shader& s) {
+         ASSERT_EQ(s.numLayers, 3);
+         const Layer& clamped = *s.layers[0];
+         EXPECT_EQ(ImageName(clamped.textures[0]), "textures/sfx/jc2");
+         ASSERT_NE(clamped.tcMods, nullptr);
+         EXPECT_EQ(clamped.tcMods->type, TCMOD_STRETCH);
+         EXPECT_EQ(clamped.rgbGen.kind, RGBGEN_WAVE);
+         EXPECT_EQ(s.layers[1]->blendSrc, kSrcAlpha);
+         EXPECT_EQ(s.layers[2]->blendDst, kOneMinusDstAlpha);
+         EXPECT_EQ(s.layers[2]->rgbGen.kind, RGBGEN_IDENTITY);
+         EXPECT_EQ(s.layers[2]->tcGen, TCGEN_LIGHTMAP);
+       }},
+      // A keyword the parser does not know takes its line with it, comment and all, as before.
+      {"nki.shader",
+       "textures/nki_shaders/tropicalsky\r\n{\r\n"
+       "\tq3map_lightmapFilterRadius 0 8 //to blur q3map_skylight when it has less than 4 iterations, to avoid "
+       "the \"stadium effect\"\r\n//\tq3map_skylight amount iterations\r\n\tq3map_skylight 70 4\r\n"
+       "\tskyParms env/sky1/sky001 512 -\r\n}\r",
+       "*** Warning: invalid token: q3map_lightmapFilterRadius in line 3\n"
+       "*** Warning: skipping 0 in line 3\n"
+       "*** Warning: skipping 8 in line 3\n"
+       "*** Warning: invalid token: q3map_skylight in line 5\n"
+       "*** Warning: skipping 70 in line 5\n"
+       "*** Warning: skipping 4 in line 5\n",
+       [&](const Shader& s) {
+         EXPECT_EQ(MaterialName(s.farBox[0]), "env/sky1/sky001_ft");
+         EXPECT_EQ(s.cloudHeight, 512.0f);
+       }},
+  };
+  for (const DataCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ForgetPrinted();
+    const Shader* shader = LoadFirst(c.script);
+    EXPECT_EQ(Printed(), c.printed);
+    c.check(*shader);
   }
 }
 
