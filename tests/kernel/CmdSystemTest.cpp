@@ -73,6 +73,8 @@ const TextCase kTextCases[] = {
      "*** Command \"frobnicate\" not found\n"},
     {"CommentsAndCarriageReturns", "// settings\r\nset a 1 ; first\r\nset b 2\r\n",
      {{"a", "1"}, {"b", "2"}}, {}, ""},
+    // A file whose lines end with a carriage return alone: echo has no word on its line.
+    {"LoneCarriageReturnsEndLines", "echo\rset a 1\recho done\r", {{"a", "1"}}, {}, "done\n"},
 };
 
 class CmdSystemText : public CmdSystemTest, public testing::WithParamInterface<TextCase> {
