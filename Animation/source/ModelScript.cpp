@@ -58,6 +58,9 @@ bool IsDefaultPose(const ScriptEntry& entry) {
 }
 
 // Each part's default pose must come before its animations, whatever order the table holds.
+// Lua walks named keys in its hash order, which is neither the order the script wrote them
+// in nor the same between Lua versions: an unrelated entry can put legs_walk before
+// legs_default. A part with animations and no default pose still fails.
 void SortPoses(std::vector<ScriptEntry>& entries) {
   std::sort(entries.begin(), entries.end(), [](const ScriptEntry& a, const ScriptEntry& b) {
     const bool aDefault = IsDefaultPose(a), bDefault = IsDefaultPose(b);

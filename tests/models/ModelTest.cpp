@@ -155,6 +155,11 @@ const ScriptCase kScripts[] = {
      "Actor = { Meshes = { 'm/quad.msh' }, Shaders = { 'q' },\n"
      "  Poses = { legs_walk = 'm/walk.ani', legs_default = 'm/rest.ani' } }",
      true, "### 0 links removed\n"},
+    {"a walk whose part has no default pose",
+     "Actor = { Poses = { body_default = 'm/rest.ani', legs_walk = 'm/walk.ani' } }", false,
+     "### Error: Default pose not defined before m/walk.ani\n"
+     "*** Error: unable to load animation file legs_walk m/walk.ani\n"
+     "*** Bad anim file in model t.lua. Invalid model file.\n"},
     {"poses without a part are the body's",
      "Actor = { Meshes = { 'm/quad.msh' }, Poses = { walk = 'm/walk.ani', default = 'm/rest.ani' } }", true,
      "### 0 links removed\n*** Warning: unknown skeleton part, asuming body.\n"

@@ -277,15 +277,23 @@ TEST_F(DriverTest, ANewContextNeverSharesWithADeletedOne) {
 TEST_F(DriverTest, TakesOverTheGammaRampWhenTheDriverOffersIt) {
   script.extensions += " WGL_3DFX_gamma_control";
   vars.created["v_gamma"] = "1";
-  vars.created["r_overBrightBits"] = "1";
-  ASSERT_TRUE(Start());
-  EXPECT_EQ(state.hasGammaControl, 1);
-  ASSERT_EQ(script.lastRampSet.size(), 768u);
-  EXPECT_EQ(script.lastRampSet[100], 200 << 8);
-  EXPECT_EQ(script.lastRampSet[200], 255 << 8);
-  EXPECT_EQ(vars.GetInt("v_hardwareGamma"), 1);
-  StopDriver(&state);
-  EXPECT_EQ(script.lastRampSet[200], 200);
+  struct Case {
+    const char* overBrightBits;
+    int entry100, entry200;  // doubled and clamped with overbright bits of 1, else as they are
+  };
+  for (const Case& c : {Case{"1", 200, 255}, Case{"0", 100, 200}}) {
+    SCOPED_TRACE(c.overBrightBits);
+    vars.created["r_overBrightBits"] = c.overBrightBits;
+    vars.created["v_hardwareGamma"] = "0";
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(state.hasGammaControl, 1);
+    ASSERT_EQ(script.lastRampSet.size(), 768u);
+    EXPECT_EQ(script.lastRampSet[100], c.entry100 << 8);
+    EXPECT_EQ(script.lastRampSet[200], c.entry200 << 8);
+    EXPECT_EQ(vars.GetInt("v_hardwareGamma"), 1);
+    StopDriver(&state);
+    EXPECT_EQ(script.lastRampSet[200], 200);
+  }
 
   vars.created["v_hardwareGamma"] = "1";
   script.lastRampSet.clear();

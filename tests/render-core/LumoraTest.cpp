@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/Shader.h"
 #include "Lumora/source/Driver.h"
 #include "Lumora/source/GLBinding.h"
 #include "Lumora/source/Lumora.h"
@@ -209,6 +210,10 @@ TEST_F(LumoraTest, OriginFollowsTheCameraView) {
 
 TEST_F(LumoraTest, EmptyFrameSwapsOnceAndCountsNothing) {
   render->driver = new DriverState();
+  // As a frame that drew something leaves them.
+  Shader last;
+  render->shader = &last;
+  render->stats = RenderStats{12, 36, 24};
   render->BeginFrame();
   RenderStats* stats = render->EndFrame();
   EXPECT_EQ(recording.swaps, 1);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -486,6 +487,64 @@ TEST_F(DisplayTest, IdentityLightingAndVertexColours)
   Begin();
   Draw(lit, {&a.surface});
   ExpectNear({255, 255, 255}, Pixel(50, 50), 0, "no halving without the hardware ramp");
+}
+
+// Nothing flushes by hand here: what a frame shows is what its EndFrame left in the buffer.
+TEST_F(DisplayTest, EndFrameDrawsTheLastBatchAndTheNextFrameStartsAfresh)
+{
+  Image green = Solid(0, 255, 0);
+  Upload(green);
+  Stages stages(1);
+  stages[0].numTextures = 1;
+  stages[0].textures[0] = &green.tex;
+  ScreenQuad quad(100, 100, 200, 100);
+  const int swaps = GLTestContext::Swaps();
+  Begin();
+  Draw(stages, {&quad.surface});
+  RenderStats* stats = r->EndFrame();
+  EXPECT_EQ(swaps + 1, GLTestContext::Swaps());
+  ExpectNear({0, 255, 0}, GLTestContext::SwappedPixel(200, 150), 0, "the batch queued at the frame's end");
+  ExpectNear({0, 0, 0}, GLTestContext::SwappedPixel(50, 50), 0, "outside the quad");
+  EXPECT_EQ(2, stats->polys);
+  EXPECT_EQ(6, stats->elems);
+  EXPECT_EQ(4, stats->vertexes);
+
+  // A surface given before any SetShader of the new frame has no material to be drawn with.
+  Begin();
+  r->DrawSurface(&quad.surface);
+  stats = r->EndFrame();
+  ExpectNear({0, 0, 0}, GLTestContext::SwappedPixel(200, 150), 0, "drawn with the last frame's material");
+  EXPECT_EQ(0, stats->polys);
+  EXPECT_EQ(0, stats->elems);
+  EXPECT_EQ(0, stats->vertexes);
+}
+
+// A camera at the origin looking down -z with a 90 degree field of view: a point at depth 100
+// lands at x = 320 + 3.2 * x pixels and y = 240 - 3.2 * 4 / 3 * y pixels from the top left.
+TEST_F(DisplayTest, SetOriginDrawsWhatWasQueuedBeforeItWhereItWas)
+{
+  Image green = Solid(0, 255, 0);
+  Upload(green);
+  Stages stages(1);
+  stages[0].numTextures = 1;
+  stages[0].textures[0] = &green.tex;
+  Camera camera = {};
+  camera.fov = static_cast<float>(M_PI / 2);
+  camera.aspect = 4.0f / 3.0f;
+  camera.farDist = 3000.0f;
+  for (int i = 0; i < 4; ++i) camera.view.m[i * 5] = 1.0f;
+  ScreenQuad quad(-50, -20, 40, 40, -100);  // x 160 to 288, y 176 to 304
+  r->BeginFrame();
+  ViewDesc view = {0, 0, kWidth, kHeight, &camera};
+  ASSERT_TRUE(r->SetView(&view, RENDER_VIEW_3D));
+  Draw(stages, {&quad.surface});
+  Vec3 origin = {-60.0f, 0.0f, 0.0f};  // the same quad 60 units to the right: x 352 to 480
+  r->SetOrigin(&origin);
+  r->DrawSurface(&quad.surface);
+  r->EndFrame();
+  ExpectNear({0, 255, 0}, GLTestContext::SwappedPixel(224, 240), 0, "queued before the new origin");
+  ExpectNear({0, 255, 0}, GLTestContext::SwappedPixel(416, 240), 0, "queued after it");
+  ExpectNear({0, 0, 0}, GLTestContext::SwappedPixel(320, 240), 0, "between the two");
 }
 
 TEST_F(DisplayTest, EnvironmentStageDraws)

@@ -52,11 +52,15 @@ TEST_F(DrawTest, ShadersThatDrawNothingAreSkipped)
 
 TEST_F(DrawTest, DrawingAfterTheFrameWithoutAShaderQueuesNothing)
 {
+  Material m(1);
   Quad quad;
-  r->shader = nullptr;
-  r->skip = 0;
+  r->BeginFrame();
+  r->SetShader(&m.shader, 0, 0);
   r->DrawSurface(&quad.surface);
-  EXPECT_EQ(0, r->pending);
+  r->EndFrame();
+  EXPECT_EQ(1u, gl.draws.size()) << "the frame's end drew its batch";
+  r->DrawSurface(&quad.surface);
+  EXPECT_EQ(0, r->pending) << "the last frame's shader is not current any more";
 }
 
 TEST_F(DrawTest, CountersAddEveryQueuedSurface)
@@ -528,26 +532,28 @@ TEST_F(DrawTest, ColourSources)
     const char* name;
     int kind;
     const char* hardwareGamma;
+    const char* overBrightBits;
     float wave[5];
     bool array;
     float grey;
   };
   const Row rows[] = {
-      {"identity lighting", RGBGEN_IDENTITYLIGHTING, "0", {}, false, 1.0f},
-      {"identity lighting halved", RGBGEN_IDENTITYLIGHTING, "1", {}, false, 0.5f},
-      {"identity", RGBGEN_IDENTITY, "1", {}, false, 1.0f},
-      {"wave", RGBGEN_WAVE, "0", {WAVE_SAWTOOTH, 0.25f, 1.0f, 0.0f, 1.0f}, false, 0.75f},
-      {"wave clamped", RGBGEN_WAVE, "0", {WAVE_SAWTOOTH, 2.0f, 1.0f, 0.0f, 1.0f}, false, 1.0f},
-      {"wave clamped below", RGBGEN_WAVE, "0", {WAVE_SQUARE, -2.0f, 1.0f, 0.0f, 1.0f}, false, 0.0f},
-      {"vertex", RGBGEN_VERTEX, "0", {}, true, -1.0f},
+      {"identity lighting", RGBGEN_IDENTITYLIGHTING, "0", "1", {}, false, 1.0f},
+      {"identity lighting halved", RGBGEN_IDENTITYLIGHTING, "1", "1", {}, false, 0.5f},
+      {"identity lighting, ramp not doubled", RGBGEN_IDENTITYLIGHTING, "1", "0", {}, false, 1.0f},
+      {"identity", RGBGEN_IDENTITY, "1", "1", {}, false, 1.0f},
+      {"wave", RGBGEN_WAVE, "0", "1", {WAVE_SAWTOOTH, 0.25f, 1.0f, 0.0f, 1.0f}, false, 0.75f},
+      {"wave clamped", RGBGEN_WAVE, "0", "1", {WAVE_SAWTOOTH, 2.0f, 1.0f, 0.0f, 1.0f}, false, 1.0f},
+      {"wave clamped below", RGBGEN_WAVE, "0", "1", {WAVE_SQUARE, -2.0f, 1.0f, 0.0f, 1.0f}, false, 0.0f},
+      {"vertex", RGBGEN_VERTEX, "0", "1", {}, true, -1.0f},
   };
-  import.vars.created["r_overBrightBits"] = "1";
   import.timer.time = 0.5;
   for (const Row& row : rows) {
     Material m(1, 0, row.kind == RGBGEN_VERTEX ? uint32_t(SHADER_VERTEXCOLOR) : 0u);
     m[0].rgbGen.kind = row.kind;
     m[0].rgbGen.wave = WaveForm{row.wave[0], row.wave[1], row.wave[2], row.wave[3], row.wave[4]};
     import.vars.created["v_hardwareGamma"] = row.hardwareGamma;
+    import.vars.created["r_overBrightBits"] = row.overBrightBits;
     Quad quad;
     DrawWith(&m.shader, {&quad.surface});
     const RecordingGL::Draw& d = gl.draws.back();

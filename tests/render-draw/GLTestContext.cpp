@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Lumora/source/GLLayer.h"
 #include "Platform/NvLayer.h"
@@ -14,6 +15,25 @@ SDL_GLContext GLTestContext::context = nullptr;
 std::string GLTestContext::error;
 
 namespace {
+
+int frameWidth = 0;
+int frameHeight = 0;
+int swaps = 0;
+std::vector<unsigned char> swapped;  // bottom row first, as OpenGL reads it
+
+BOOL KeepFrameAndSwap(HDC)
+{
+  swapped.assign(static_cast<size_t>(frameWidth) * frameHeight * 3, 0);
+  GLint alignment = 4;
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, frameWidth, frameHeight, GL_RGB, GL_UNSIGNED_BYTE, swapped.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+  ++swaps;
+  GLTestContext::Swap();
+  return 1;
+}
 
 PROC ContextProc(const char* name)
 {
@@ -50,6 +70,7 @@ bool BindTable(std::string* error)
     return false;
   }
   tesGL.wglGetProcAddress = &ContextProc;
+  tesGL.SwapBuffers = &KeepFrameAndSwap;
   return true;
 }
 
@@ -85,6 +106,8 @@ bool GLTestContext::Open(int width, int height)
     return false;
   }
   SDL_GL_MakeCurrent(window, context);
+  frameWidth = width;
+  frameHeight = height;
   if (!BindTable(&error)) {
     Close();
     return false;
@@ -110,3 +133,12 @@ bool GLTestContext::HasExtension(const char* name)
 }
 
 void GLTestContext::Swap() { SDL_GL_SwapWindow(window); }
+
+int GLTestContext::Swaps() { return swaps; }
+
+std::array<int, 3> GLTestContext::SwappedPixel(int x, int y)
+{
+  if (swapped.empty() || x < 0 || y < 0 || x >= frameWidth || y >= frameHeight) return {-1, -1, -1};
+  const unsigned char* p = &swapped[(static_cast<size_t>(frameHeight - 1 - y) * frameWidth + x) * 3];
+  return {p[0], p[1], p[2]};
+}
