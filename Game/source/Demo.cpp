@@ -145,7 +145,6 @@ void Demo::StartRecord(const char* name) {
   recordedBytes = DemoFile::HEADER_SIZE;
   memcpy(path, chosen, sizeof path);
   numbered = name == nullptr;
-  loaded = false;
   recording = true;
 }
 
@@ -229,12 +228,17 @@ void Demo::LoadFile(const char* name) {
 void Demo::StartPlayback() {
   currentFrame = 0;
   accumulatedMs = FRAME_MS;
-  // A demo without frames would never reach its end.
-  if (!loaded || header.frameCount < 1) return;
-  if (Busy(*this)) return;
+  if (!loaded) return;
   Game* game = GameInstance();
   header.mapName[sizeof header.mapName - 1] = '\0';
-  if (strcmp(header.mapName, game->MapName()) != 0) {
+  const bool sameMap = strcmp(header.mapName, game->MapName()) == 0;
+  // Asked while playing, the demo just read starts over on the running map, or, when it was
+  // recorded on another map, plays there as the demo list's next demo does.
+  if (Busy(*this) && (recording || sameMap)) return;
+  // A demo without frames would never reach its end.
+  if (header.frameCount < 1) return;
+  playing = false;
+  if (!sameMap) {
     if (game->IsMapRunning()) game->UnloadMap();
     if (!engine->LoadMap(header.mapName)) return;
     engine->LoadShadersAndTextures();

@@ -40,7 +40,9 @@ class Demo {
   // Reads "demos/<name>[.dem]" into memory. A file that is missing or not a sound demo is
   // refused with a message and leaves the frames in memory as they were.
   void LoadFile(const char* name);
-  // Plays the demo in memory, on its own map without a server.
+  // Plays the demo in memory, on its own map without a server. While a demo plays it says it is
+  // busy and starts the demo in memory over: on the running map when it was recorded there,
+  // else on its own map.
   void StartPlayback();
   // Points the player at the next recorded state; once per client frame while playing.
   void PlaybackFrame(LocalPlayer& player);

@@ -170,7 +170,7 @@ bool Sound::StartKit() {
   }
   out->Print("ZanSound : Done!\n");
   out->Print("ZanSound : max channels : %d\n", ZS_GetMaxChannels());
-  out->Print("ZanSound Mixer: %s", MixerName(ZS_GetMixer()));
+  out->Print("ZanSound Mixer: %s\n", MixerName(ZS_GetMixer()));
   ZS_3D_Listener_SetDistanceFactor(static_cast<float>(vars->GetInt("zs_distancefactor")));
 
   const int speakerChannels = std::min(maxChannels, ZS_GetMaxChannels()) - kSpeakerChannel;

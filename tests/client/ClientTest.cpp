@@ -358,6 +358,23 @@ TEST_F(ClientTest, YawTurnsTheShortWay) {
   EXPECT_NEAR(game.views.back().angles[1], 360, 1e-3);
 }
 
+// Recorded cycles run on through 255 to 0: states every 50 ms stepping the cycle by 40 (200,
+// 240, 24, 64) are blended forward by 8 a frame, one state behind, across the wrap as well.
+TEST_F(ClientTest, PlaybackBobCycleRunsOnThroughItsWrap) {
+  ASSERT_TRUE(Load());
+  client->Init(true);
+  for (int frame = 0; frame < 20; ++frame) {
+    PlayerState ps = Standing(frame / 5 * 50);
+    ps.bobCycle = (200 + frame / 5 * 40) & 255;
+    ps.xySpeed = 300;
+    const ViewSetup v = Show(ps, 1000 + frame * 10);
+    const int cycle = 200 + 8 * std::max(frame - 5, 0);
+    const float bob = 0.002f * 300 * static_cast<float>(std::fabs(std::sin((cycle & 127) * M_PI / 127)));
+    EXPECT_NEAR(v.angles[0], bob, 1e-4) << frame;
+    EXPECT_NEAR(v.angles[2], (cycle & 128) != 0 ? -bob : bob, 1e-4) << frame;
+  }
+}
+
 // A repeated recorded state does not sound again; the second state's events do sound.
 TEST_F(ClientTest, PlaybackPlaysEachStatesEventsOnce) {
   ASSERT_TRUE(Load());

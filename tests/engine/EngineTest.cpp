@@ -13,10 +13,12 @@
 #include "Common/TesIEngine.h"
 #include "Common/TraceResult.h"
 #include "Common/ViewSetup.h"
+#include "Engine/source/BSP.h"
 #include "Engine/source/Engine.h"
 #include "Engine/source/Entities.h"
 #include "Kernel/source/Kernel.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/MapWriter.h"
 
 namespace {
 
@@ -254,6 +256,27 @@ TEST_F(EngineNoMapTest, WorldQueriesAnswerAsForAnEmptyWorld) {
   recorder.Forget();
   api->UnloadMap();
   EXPECT_EQ(recorder.Calls(), "ClearStaticSurfaces\n");
+}
+
+// A map loaded over another unloads the first as UnloadMap does: the renderer lets go of its
+// static surfaces while the world's faces still exist, and only then is the world freed.
+TEST_F(EngineNoMapTest, LoadingAMapOverAnotherUnloadsTheFirstInOrder) {
+  const std::vector<uint8_t> bytes = Room::Build().Write();
+  files.files["maps/first.bsp"] = std::string(bytes.begin(), bytes.end());
+  files.files["maps/second.bsp"] = files.files["maps/first.bsp"];
+  ASSERT_TRUE(api->LoadMap("first")) << harness.output.text;
+  api->LoadShadersAndTextures();
+  api->InitWorld();
+  std::vector<std::string> heldAtClear;
+  recorder.onClearStaticSurfaces = [&heldAtClear] {
+    heldAtClear.push_back(world.IsLoaded() && !world.faceRefs.empty() ? world.path : "no faces");
+  };
+  const bool loaded = api->LoadMap("second");
+  recorder.onClearStaticSurfaces = nullptr;
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(heldAtClear, std::vector<std::string>{"maps/first.bsp"});
+  EXPECT_STREQ(world.path, "maps/second.bsp");
+  EXPECT_TRUE(made->IsMapLoaded());
 }
 
 TEST_F(EngineNoMapTest, ShutdownGivesBackEveryMaterialAndImage) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,10 @@ class RecordingRender final : public TesIRender {
   void SetShader(Shader* shader, int lightmapTexture, int keepEmpty) override;
   void AddStaticSurface(Surface*, int) override {}
   void DrawSurface(Surface* surface) override;
-  void ClearStaticSurfaces() override { calls.push_back("ClearStaticSurfaces"); }
+  void ClearStaticSurfaces() override {
+    calls.push_back("ClearStaticSurfaces");
+    if (onClearStaticSurfaces) onClearStaticSurfaces();
+  }
   void ReadPixels(void*, int, int, int, int) override {}
   void MakeCurrent() override {}
   void Reserved() override {}
@@ -45,6 +49,8 @@ class RecordingRender final : public TesIRender {
   int deletes = 0;
   RenderStats stats = {0, 0, 0};
   ViewDesc lastView = {};
+  // Run at each ClearStaticSurfaces, to see what the caller still holds at that moment.
+  std::function<void()> onClearStaticSurfaces;
 
  private:
   Shader* current = nullptr;

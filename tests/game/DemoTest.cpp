@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Common/PlayerState.h"
@@ -114,6 +115,101 @@ TEST_F(RecordTest, StoppedBeforeTheFirstTickItWritesNoFramesAndDoesNotPlay) {
   cmdSystem.ExecString("play empty");
   EXPECT_FALSE(demo.IsPlaying());
   EXPECT_TRUE(Has("*** Demo demos/empty.dem: 0 frames; a demo holds 1 to 4096\n"));
+}
+
+// The layout of a frame in the file: every 16-bit field of the packed state gets a value of
+// its own (n-th field in file order: raw value Raw(n)), so two fields swapped in both the
+// writer and the reader show, in the bytes written and in the state read back.
+int16_t Raw(int n) { return static_cast<int16_t>((n % 2 == 1 ? -1 : 1) * (300 * n + 7)); }
+float Fixed(int n) { return Raw(n) * 0.125f; }
+
+DemoBytes::Frame DistinctFrame() {
+  DemoBytes::Frame frame;
+  frame.eventCount = 8;
+  int n = 1;
+  for (auto& event : frame.events) {
+    for (int16_t& field : event) field = Raw(n++);
+  }
+  frame.bobCycle = Raw(n++);
+  frame.xySpeed = Raw(n++);
+  for (int16_t& v : frame.origin) v = Raw(n++);
+  for (int16_t& v : frame.viewAngles) v = Raw(n++);
+  frame.viewHeight = Raw(n++);
+  frame.pmFlags = Raw(n++);
+  return frame;
+}
+
+// The player state that DistinctFrame packs, field for field.
+void DistinctState(PlayerState& ps) {
+  ps.eventCount = 8;
+  int n = 1;
+  for (PlayerEvent& event : ps.events) {
+    event.id = Raw(n++);
+    event.origin = {Fixed(n), Fixed(n + 1), Fixed(n + 2)};
+    n += 3;
+    event.param1 = Fixed(n++);
+    event.param2 = Fixed(n++);
+  }
+  ps.bobCycle = Raw(n++);
+  ps.xySpeed = Fixed(n++);
+  ps.origin = {Fixed(n), Fixed(n + 1), Fixed(n + 2)};
+  n += 3;
+  ps.viewAngles = {Fixed(n), Fixed(n + 1), Fixed(n + 2)};
+  n += 3;
+  ps.viewHeight = Raw(n++);
+  ps.pmFlags = Raw(n++);
+}
+
+// The fields a demo keeps, by name, for a comparison that names the field that differs.
+std::vector<std::pair<std::string, double>> DemoFields(const PlayerState& ps) {
+  std::vector<std::pair<std::string, double>> fields;
+  auto add = [&fields](const std::string& name, double value) { fields.emplace_back(name, value); };
+  auto addVec = [&add](const std::string& name, const Vec3& v) {
+    add(name + ".x", v.x);
+    add(name + ".y", v.y);
+    add(name + ".z", v.z);
+  };
+  add("eventCount", ps.eventCount);
+  for (int i = 0; i < ps.eventCount && i < TES_PLAYER_EVENTS; ++i) {
+    const std::string event = "events[" + std::to_string(i) + "].";
+    add(event + "id", ps.events[i].id);
+    addVec(event + "origin", ps.events[i].origin);
+    add(event + "param1", ps.events[i].param1);
+    add(event + "param2", ps.events[i].param2);
+  }
+  add("bobCycle", ps.bobCycle);
+  add("xySpeed", ps.xySpeed);
+  addVec("origin", ps.origin);
+  addVec("viewAngles", ps.viewAngles);
+  add("viewHeight", ps.viewHeight);
+  add("pmFlags", ps.pmFlags);
+  return fields;
+}
+
+TEST_F(RecordTest, AFrameIsWrittenInTheFileLayout) {
+  cmdSystem.ExecString("record layout");
+  ASSERT_NE(player.ps, nullptr);
+  DistinctState(*player.ps);
+  demo.RecordFrame(player);
+  demo.StopRecord();
+  EXPECT_EQ(folder.Read("base/demos/layout.dem"), DemoBytes("room").Add(DistinctFrame().Bytes()).Bytes());
+}
+
+TEST_F(GameTest, AFrameIsReadInTheFileLayout) {
+  files.files["demos/layout.dem"] = DemoBytes("room").Add(DistinctFrame().Bytes()).Bytes();
+  Start();
+  varSystem.SetInt("g_timedemo", 1, 0);
+  cmdSystem.ExecString("play layout");
+  ASSERT_TRUE(demo.IsPlaying());
+  // What the client library is handed for the frame.
+  PlayerState shown = {};
+  made->GetPlayerState(&shown);
+  PlayerState expected = {};
+  DistinctState(expected);
+  EXPECT_EQ(DemoFields(shown), DemoFields(expected));
+  // The parameters reach the client's sound calls as whole numbers, cut toward zero.
+  EXPECT_EQ(shown.events[0].param1Int, static_cast<int32_t>(Fixed(5)));
+  EXPECT_EQ(shown.events[7].param2Int, static_cast<int32_t>(Fixed(48)));
 }
 
 // Where "record" writes, by its name and the demos there are.
@@ -233,6 +329,21 @@ TEST_F(RecordTest, RecordingTwiceIsBusy) {
   EXPECT_STREQ(demo.path, "base/demos/a.dem");
 }
 
+// A recording is busy for "play" too, whatever demo was in memory before it started.
+TEST_F(RecordTest, PlayingWhileRecordingIsBusy) {
+  cmdSystem.ExecString("record first");
+  Ticks(2);
+  cmdSystem.ExecString("map hall");
+  cmdSystem.ExecString("record second");
+  ASSERT_TRUE(demo.IsRecording());
+  gameLog.clear();
+  cmdSystem.ExecString("play first");
+  EXPECT_THAT(gameLog, ElementsAre("Demo Playback/Recorder is busy!\n"));
+  EXPECT_TRUE(demo.IsRecording());
+  EXPECT_FALSE(demo.IsPlaying());
+  EXPECT_STREQ(made->MapName(), "hall");
+}
+
 // Demos of the demo list on their maps, with the fake file system.
 class DemoListPlayTest : public GameTest {
  protected:
@@ -267,6 +378,36 @@ TEST_F(DemoListPlayTest, TheNextDemoPlaysOnItsOwnMap) {
   Frames(2);
   EXPECT_STREQ(made->MapName(), "room");
   EXPECT_EQ(demo.demoIndex, 0);
+}
+
+// "play" while a demo plays: busy, and the named demo plays from its first frame, on the
+// running map when it was recorded there and on its own map otherwise.
+TEST_F(DemoListPlayTest, PlayWhilePlayingGoesToTheNamedDemosMap) {
+  Put("a", "room", 4);
+  Put("b", "hall", 3);
+  Put("c", "room", 2);
+  files.files["demo.cmd"] = "a\n";
+  Start();
+  varSystem.SetInt("g_timedemo", 1, 0);
+  Frames(2);
+  ASSERT_EQ(demo.CurrentFrame(), 2);
+
+  gameLog.clear();
+  cmdSystem.ExecString("play c");
+  EXPECT_THAT(gameLog, ElementsAre("Demo Playback/Recorder is busy!\n"));
+  EXPECT_TRUE(demo.IsPlaying());
+  EXPECT_EQ(demo.CurrentFrame(), 0);
+  EXPECT_EQ(demo.FrameCount(), 2);
+  EXPECT_THAT(Entries("engine.LoadMap"), testing::IsEmpty());
+
+  gameLog.clear();
+  cmdSystem.ExecString("play b");
+  EXPECT_TRUE(Has("Demo Playback/Recorder is busy!\n"));
+  Frames(1);
+  EXPECT_TRUE(demo.IsPlaying());
+  EXPECT_STREQ(made->MapName(), "hall");
+  EXPECT_TRUE(made->noServer);
+  EXPECT_EQ(demo.FrameCount(), 3);
 }
 
 TEST_F(DemoListPlayTest, AnUnreadableNextDemoPlaysTheEndedOneAgain) {

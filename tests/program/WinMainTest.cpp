@@ -15,6 +15,7 @@
 
 #include "Common/TesIGame.h"
 #include "Common/TesIOutputDev.h"
+#include "Common/TesISound.h"
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
 #include "Engine/source/Engine.h"
@@ -35,7 +36,13 @@ struct Seen {
   bool engineReady = false;
   bool inputReady = false;
   int probe = 0;  // the variable the command line sets
+  bool soundReady = false;  // the recording sound layer, when there is one, is initialised
+  bool gameThere = false;   // the game module is not released yet
 };
+
+class RecordingSound;
+RecordingSound* recordingSound = nullptr;
+bool SoundReady();
 
 class RecordingGame final : public TesIGame {
  public:
@@ -75,6 +82,8 @@ class RecordingGame final : public TesIGame {
     seen.engineReady = static_cast<Engine*>(engine)->IsInitialised();
     seen.inputReady = static_cast<Win32Input*>(input)->init;
     seen.probe = vars->GetInt("probe");
+    seen.soundReady = SoundReady();
+    seen.gameThere = game != nullptr;
     log.push_back(seen);
   }
 
@@ -108,6 +117,59 @@ const ModuleRow recordingGameRow = {
 
 const ModuleRow* const kRows[] = {&engineModuleRow, &recordingGameRow};
 
+// A sound layer that adds its Init, Shutdown and release to the game's record of calls.
+class RecordingSound final : public TesISound {
+ public:
+  explicit RecordingSound(RecordingGame& log) : log(log) {}
+  int GetVersion() override { return 1; }
+  int Init() override {
+    ready = true;
+    log.Record("Sound.Init");
+    return 1;
+  }
+  int Shutdown() override {
+    log.Record("Sound.Shutdown");
+    ready = false;
+    return 1;
+  }
+  void SetMinMaxDistance(int, float, float) override {}
+  void SetVolume(int, int) override {}
+  int FindSample(const char*) override { return -1; }
+  int LoadSample(const char*, uint32_t) override { return -1; }
+  void FreeSample(int) override {}
+  void ReleaseSample(int) override {}
+  void Play(const Vec3*, int, int) override {}
+  void SetListener(const Vec3*, const Vec3*, const Vec3*) override {}
+  void FreeAllSamples() override {}
+
+  RecordingGame& log;
+  bool ready = false;
+};
+
+bool SoundReady() { return recordingSound != nullptr && recordingSound->ready; }
+
+TesIModule* CreateRecordingSound(Kernel&, int version) {
+  if (version != 1) return nullptr;
+  sound = recordingSound;
+  return sound;
+}
+
+bool ReleaseRecordingSound(Kernel&, TesIModule*) {
+  recordingSound->log.Record("Sound.Release");
+  return true;
+}
+
+const ModuleRow recordingSoundRow = {
+    TES_MODULE_SOUND,
+    {TES_MODULE_TIMER, TES_MODULE_OUTPUTDEV, TES_MODULE_VARSYSTEM},
+    CreateRecordingSound,
+    "Invalid Sound version.",
+    {},
+    ReleaseRecordingSound,
+};
+
+const ModuleRow* const kRowsWithSound[] = {&engineModuleRow, &recordingSoundRow, &recordingGameRow};
+
 class WinMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,6 +187,7 @@ class WinMainTest : public ::testing::Test {
   }
   void TearDown() override {
     recordingGame = nullptr;
+    recordingSound = nullptr;
     ASSERT_EQ(chdir(previous), 0);
     std::string command = "rm -rf '" + folder + "'";
     ASSERT_EQ(system(command.c_str()), 0);
@@ -132,11 +195,12 @@ class WinMainTest : public ::testing::Test {
 
   void WriteDefaultCmd(const std::string& text) { std::ofstream("base/default.cmd") << text; }
 
-  int Run(const char* commandLine) {
+  int Run(const char* commandLine) { return RunWith(commandLine, kRows, 2); }
+  int RunWith(const char* commandLine, const ModuleRow* const* rows, int rowCount) {
     Kernel kernel;
     Win32Window window;
     SplashDialog splash;
-    WinMain program(kernel, window, splash, kRows, 2);
+    WinMain program(kernel, window, splash, rows, rowCount);
     return program.Run(commandLine);
   }
 
@@ -188,6 +252,27 @@ TEST_F(WinMainTest, StartsEveryModuleInOrderRunsTheCommandLineLastAndTakesThemDo
     ASSERT_NE(found, std::string::npos) << line << " missing or out of order in\n" << log;
     at = found;
   }
+}
+
+// The sound layer starts before the game and goes down after it: the game's Shutdown (which
+// frees its music) finds the sound layer still running, and the engine and input still up when
+// the sound layer stops. The game is released before the sound layer.
+TEST_F(WinMainTest, TheSoundLayerStartsBeforeTheGameAndStopsAfterIt) {
+  RecordingSound layer(recorder);
+  recordingSound = &layer;
+  recorder.results = {0};
+  EXPECT_EQ(RunWith("", kRowsWithSound, 3), 0);
+  EXPECT_EQ(Calls(), (CallList{"Sound.Init", "Init", "Frame", "Shutdown", "Sound.Shutdown", "Sound.Release"}));
+  ASSERT_EQ(recorder.log.size(), 6u);
+  EXPECT_TRUE(recorder.log[1].soundReady) << "the game starts on a running sound layer";
+  const Seen& gameDown = recorder.log[3];
+  EXPECT_TRUE(gameDown.soundReady);
+  EXPECT_TRUE(gameDown.engineReady);
+  const Seen& soundDown = recorder.log[4];
+  EXPECT_TRUE(soundDown.engineReady);
+  EXPECT_TRUE(soundDown.inputReady);
+  EXPECT_FALSE(recorder.log[5].gameThere);
+  EXPECT_FALSE(sound);
 }
 
 TEST_F(WinMainTest, FrameResultsOtherThanQuitAndRestartGoOn) {

@@ -76,7 +76,7 @@ TEST_F(SoundTest, InitStartsTheKitWithItsMessages) {
             "ZanSound : Initializing mode : 22khz\n"
             "ZanSound : Done!\n"
             "ZanSound : max channels : 256\n"
-            "ZanSound Mixer: MIXER_AUTODETECT\n");
+            "ZanSound Mixer: MIXER_AUTODETECT\n\n");
   EXPECT_EQ(ZS_GetMaxChannels(), 256);
 }
 
