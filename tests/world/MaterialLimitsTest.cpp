@@ -162,7 +162,11 @@ TEST_F(MaterialLimitsTest, MaterialsPastTheTableGetTheDefaultOfTheirKindAtLoadAn
   api->LoadShadersAndTextures();
   EXPECT_EQ(Shaders().GetCount(), held);
   LoadAndInit(map);
-  EXPECT_EQ(Frame().count(MaterialOf(last)), 1u);
+  EXPECT_EQ(Shaders().GetCount(), ShaderMng::MAX_SLOTS - 1);
+  const Shader* again = MaterialOf(last);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->layers[1]->textures[0], defaultImage);
+  EXPECT_EQ(Frame().count(again), 1u);
 }
 
 TEST_F(MaterialLimitsTest, ImagesPastTheTableGetTheDefaultImage) {
