@@ -99,7 +99,7 @@ int ShaderMng::LoadFallback(const char* name, int surfaceFlags, int kind) {
 
 bool ShaderMng::IsFallback(const Slot* slot) const {
   for (int32_t fallback : fallbacks) {
-    if (fallback >= 0 && &slots[fallback] == slot) return true;
+    if (fallback == slot - slots) return true;
   }
   return false;
 }
@@ -258,7 +258,7 @@ void ShaderMng::FreeSlot(Slot* slot) {
     slot->shader = nullptr;
   }
   for (int32_t& fallback : fallbacks) {
-    if (fallback >= 0 && &slots[fallback] == slot) fallback = -1;
+    if (fallback == slot - slots) fallback = -1;
   }
   delete[] slot->name;
   slot->name = nullptr;
