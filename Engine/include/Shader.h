@@ -10,6 +10,11 @@
 // from the first definition in the material scripts or else from a default by the kind of
 // surface that first asked, and frees every slot nobody references. A handle is a slot index,
 // 0 to 511; -1 means none. The engine owns the one object.
+//
+// A new name that finds the table full gets, with a warning, the default material of its kind
+// of surface (lightmapped, vertex-coloured or sky side) over the default image. These stand-ins
+// are built at once, take a slot of their own when first needed (three slots are kept for
+// them) and count a reference for every name given them, so they go the way of any material.
 class ShaderMng : public LayerMng {
  public:
   enum { MAX_SLOTS = 512 };
@@ -36,7 +41,8 @@ class ShaderMng : public LayerMng {
   ShaderMng(const ShaderMng&) = delete;
   ShaderMng& operator=(const ShaderMng&) = delete;
 
-  // The slot of the name with one more reference; -1 for "noshader" or when no slot is free.
+  // The slot of the name with one more reference; the stand-in of its kind when the table is
+  // full; -1 for "noshader".
   int Load(const char* name, int surfaceFlags, int kind);
   // One reference less; handles outside 0 to 511 are refused with a warning.
   void Release(int handle);
@@ -61,11 +67,19 @@ class ShaderMng : public LayerMng {
   void FreeSlot(Slot* slot);
 
  private:
+  enum { NUM_FALLBACKS = 3 };
+
   void ReadScripts();
   Slot* FindWaiting(const char* name);
+  int TakeSlot(const char* name, int surfaceFlags, int kind);
+  bool HasRoomForName() const;
+  int LoadFallback(const char* name, int surfaceFlags, int kind);
+  bool IsFallback(const Slot* slot) const;
+  void AddImage(Layer* layer, const Slot* slot, int flags);
   void ReleaseSide(int handle);
   Shader* Refuse(int num);
 
   Slot slots[MAX_SLOTS];
   int32_t count;  // named slots
+  int32_t fallbacks[NUM_FALLBACKS];  // the stand-in of each kind's default; -1 while not made
 };

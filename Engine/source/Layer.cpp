@@ -44,3 +44,8 @@ bool LayerMng::AddTexture(Layer* layer, const char* name, int flags) {
   layer->textures[layer->numTextures++] = image;
   return true;
 }
+
+void LayerMng::AddDefaultTexture(Layer* layer) {
+  if (layer->numTextures < 0 || layer->numTextures >= TES_LAYER_MAXTEXTURES) return;
+  layer->textures[layer->numTextures++] = GetDefaultImage();
+}

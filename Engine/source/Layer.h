@@ -17,7 +17,10 @@ class LayerMng : public TexMng {
   // Appends a new stage to the material; null, with nothing taken, when the material already
   // has its eight stages.
   Layer* AddStage(Shader* shader);
-  // Appends the named image to the stage's images; false, with no image referenced, when the
-  // stage already has its eight images or the texture manager has no slot left.
+  // Appends the named image to the stage's images (the default image when the texture manager
+  // has no slot left); false, with no image referenced, when the stage already has its eight
+  // images or the name is empty.
   bool AddTexture(Layer* layer, const char* name, int flags);
+  // Appends the default image, which holds no reference, to the stage's images.
+  void AddDefaultTexture(Layer* layer);
 };

@@ -12,8 +12,16 @@
 namespace {
 
 const char* const kSourcePath = "Engine/source/Shader";
-constexpr int kOutOfSlotsLine = 69;
 constexpr int32_t kGlDstColor = 0x0306;
+
+// The stand-ins, by the default they copy: lightmapped, vertex-coloured, sky side.
+const char* const fallbackNames[] = {"$defaultshader", "$defaultvertexshader", "$defaultskyshader"};
+
+int FallbackOf(int kind) {
+  if (kind == ShaderMng::KIND_VERTEX_COLOR) return 1;
+  if (kind == ShaderMng::KIND_SKY_SIDE) return 2;
+  return 0;
+}
 
 char* CopyName(const char* name) {
   const size_t length = strlen(name) + 1;
@@ -24,7 +32,9 @@ char* CopyName(const char* name) {
 
 }  // namespace
 
-ShaderMng::ShaderMng() : slots(), count(0) {}
+ShaderMng::ShaderMng() : slots(), count(0) {
+  for (int32_t& fallback : fallbacks) fallback = -1;
+}
 
 ShaderMng::~ShaderMng() {
   for (Slot& slot : slots) FreeSlot(&slot);
@@ -41,7 +51,13 @@ int ShaderMng::Load(const char* name, int surfaceFlags, int kind) {
       return i;
     }
   }
-  if (count >= MAX_SLOTS) FatalError(kSourcePath, kOutOfSlotsLine, "Out of shader refs slots!");
+  if (!HasRoomForName()) return LoadFallback(name, surfaceFlags, kind);
+  const int handle = TakeSlot(name, surfaceFlags, kind);
+  if (handle < 0) ReportError("### warning: returning null shader when loading '%s'\n", name);
+  return handle;
+}
+
+int ShaderMng::TakeSlot(const char* name, int surfaceFlags, int kind) {
   for (int i = 0; i < MAX_SLOTS; ++i) {
     Slot& slot = slots[i];
     if (slot.name != nullptr) continue;
@@ -53,8 +69,39 @@ int ShaderMng::Load(const char* name, int surfaceFlags, int kind) {
     ++count;
     return i;
   }
-  ReportError("### warning: returning null shader when loading '%s'\n", name);
   return -1;
+}
+
+// Names leave a slot free for every stand-in not made yet.
+bool ShaderMng::HasRoomForName() const {
+  int unmade = 0;
+  for (int32_t fallback : fallbacks) unmade += fallback < 0 ? 1 : 0;
+  return count + unmade < MAX_SLOTS;
+}
+
+int ShaderMng::LoadFallback(const char* name, int surfaceFlags, int kind) {
+  ReportError("### warning: no room for shader '%s', using the default shader\n", name);
+  int32_t& handle = fallbacks[FallbackOf(kind)];
+  if (handle >= 0) {
+    ++slots[handle].refCount;
+    return handle;
+  }
+  // A face's sky or nodraw flags must not pass to every face that shares the stand-in; sky
+  // sides all ask with the same flags.
+  handle = TakeSlot(fallbackNames[FallbackOf(kind)], kind == KIND_SKY_SIDE ? surfaceFlags : 0, kind);
+  if (handle < 0) return -1;
+  Slot& slot = slots[handle];
+  slot.shader = NewShader();
+  slot.shader->surfaceFlags = slot.surfaceFlags;
+  SetDefaultShader(&slot);
+  return handle;
+}
+
+bool ShaderMng::IsFallback(const Slot* slot) const {
+  for (int32_t fallback : fallbacks) {
+    if (fallback == slot - slots) return true;
+  }
+  return false;
 }
 
 void ShaderMng::Release(int handle) {
@@ -157,7 +204,7 @@ void ShaderMng::SetDefaultShader(Slot* slot) {
     shader->flags = SHADER_VERTEXCOLOR | SHADER_DEFAULT;
     Layer* layer = AddStage(shader);
     layer->rgbGen.kind = RGBGEN_VERTEX;
-    AddTexture(layer, slot->name, 0);
+    AddImage(layer, slot, 0);
     return;
   }
   if (slot->kind == KIND_SKY_SIDE) {
@@ -166,7 +213,7 @@ void ShaderMng::SetDefaultShader(Slot* slot) {
     layer->depthWrite = 0;
     layer->flags = LAYER_NOMIPMAPS | LAYER_NOPICMIP | LAYER_CLAMP;
     layer->rgbGen.kind = RGBGEN_IDENTITYLIGHTING;
-    AddTexture(layer, slot->name, TEXFLAG_NOMIPMAPS | TEXFLAG_NOPICMIP | TEXFLAG_CLAMP);
+    AddImage(layer, slot, TEXFLAG_NOMIPMAPS | TEXFLAG_NOPICMIP | TEXFLAG_CLAMP);
     return;
   }
   shader->flags = SHADER_LIGHTMAP | SHADER_DEFAULT;
@@ -178,7 +225,16 @@ void ShaderMng::SetDefaultShader(Slot* slot) {
   texture->blendSrc = kGlDstColor;
   texture->blendDst = TES_GLCONST_ZERO;
   texture->rgbGen.kind = RGBGEN_IDENTITYLIGHTING;
-  AddTexture(texture, slot->name, 0);
+  AddImage(texture, slot, 0);
+}
+
+// A default material shows the image of its own name; a stand-in the default image.
+void ShaderMng::AddImage(Layer* layer, const Slot* slot, int flags) {
+  if (IsFallback(slot)) {
+    AddDefaultTexture(layer);
+  } else {
+    AddTexture(layer, slot->name, flags);
+  }
 }
 
 void ShaderMng::ReleaseSide(int handle) {
@@ -200,6 +256,9 @@ void ShaderMng::FreeSlot(Slot* slot) {
     }
     delete shader;
     slot->shader = nullptr;
+  }
+  for (int32_t& fallback : fallbacks) {
+    if (fallback == slot - slots) fallback = -1;
   }
   delete[] slot->name;
   slot->name = nullptr;

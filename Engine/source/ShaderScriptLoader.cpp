@@ -108,21 +108,7 @@ void ShaderScriptLoader::EndStage() {
   layer = nullptr;
 }
 
-// The managers end the program when their tables are full; a script is refused instead.
-bool ShaderScriptLoader::RoomForSkyBox() {
-  if (shaders->GetCount() <= ShaderMng::MAX_SLOTS - 6) return true;
-  Warn("*** Warning: no room for the sky box %s in line %d\n", Token(), Line());
-  return false;
-}
-
-bool ShaderScriptLoader::RoomForImage() {
-  if (layers->GetCount() < TexMng::MAX_SLOTS) return true;
-  Warn("*** Warning: no room for the image %s in line %d\n", Token(), Line());
-  return false;
-}
-
 void ShaderScriptLoader::LoadSkyBox(int* handles) {
-  if (!RoomForSkyBox()) return;
   const std::string base = Token();
   for (int i = 0; i < 6; ++i) {
     // A second sky line replaces the sides of the first.
@@ -248,7 +234,7 @@ void ShaderScriptLoader::ReleaseImages() {
 
 void ShaderScriptLoader::LoadImage(const char* name) {
   ReleaseImages();
-  if (RoomForImage()) layers->AddTexture(layer, name, static_cast<int>(layer->flags & TEXTURE_FLAGS));
+  layers->AddTexture(layer, name, static_cast<int>(layer->flags & TEXTURE_FLAGS));
 }
 
 void ShaderScriptLoader::Map() {
@@ -282,7 +268,7 @@ void ShaderScriptLoader::LoadAnimation(bool clamp) {
       SkipLineQuiet();
       return;
     }
-    if (RoomForImage()) layers->AddTexture(layer, Token(), static_cast<int>(layer->flags & TEXTURE_FLAGS));
+    layers->AddTexture(layer, Token(), static_cast<int>(layer->flags & TEXTURE_FLAGS));
   }
 }
 

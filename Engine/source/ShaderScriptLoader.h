@@ -13,8 +13,8 @@ struct Shader;
 // through the shader manager; the loader owns neither, nor the records it fills.
 //
 // A material holds at most eight stages and a stage at most eight images: what a script has
-// beyond that is skipped with a warning and references nothing. So is an image or a sky box
-// for which the managers' tables have no room left: a script never ends the program.
+// beyond that is skipped with a warning and references nothing. An image or a sky box for
+// which the managers' tables have no room left gets their default, as any other request does.
 class ShaderScriptLoader : public ShaderParser {
  public:
   ShaderScriptLoader(const char* fileName, LayerMng* layers, ShaderMng* shaders);
@@ -53,8 +53,6 @@ class ShaderScriptLoader : public ShaderParser {
   void ClampAnimMap() override;
 
  private:
-  bool RoomForSkyBox();
-  bool RoomForImage();
   void LoadSkyBox(int* handles);
   void ReleaseImages();
   void LoadImage(const char* name);

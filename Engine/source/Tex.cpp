@@ -21,6 +21,11 @@
 
 namespace {
 
+// The path and lines that the library's fatal errors have always named.
+const char* const kSourcePath = "Engine/source/Tex";
+constexpr int kJpegInitLine = 630;
+constexpr int kJpegFreeLine = 680;
+
 // Names that stand for images the engine makes itself: nothing is read for them.
 const char* const builtinNames[] = {"noname", "$lightmap", "$whiteimage"};
 
@@ -63,7 +68,10 @@ void FreeImage(TexDesc* image) {
 
 }  // namespace
 
-TexMng::TexMng() : count(0), screenshotNumber(0) { memset(slots, 0, sizeof(slots)); }
+TexMng::TexMng() : defaultImage(), count(0), screenshotNumber(0) {
+  memset(slots, 0, sizeof(slots));
+  SetDefaultImage(&defaultImage);
+}
 
 TexMng::~TexMng() {
   for (Slot& slot : slots) {
@@ -90,17 +98,24 @@ TexDesc* TexMng::Load(const char* name, int flags) {
     ++found->refCount;
     return found->image;
   }
-  if (count >= MAX_SLOTS) TES_FATAL("Out of texinfo refs!");
-  for (Slot& slot : slots) {
-    if (slot.name != nullptr || slot.image != nullptr) continue;
-    slot.name = bare;
-    slot.refCount = 1;
-    slot.flags = flags;
-    slot.image = new TexDesc();
+  if (Slot* slot = FirstFreeSlot()) {
+    slot->name = bare;
+    slot->refCount = 1;
+    slot->flags = flags;
+    slot->image = new TexDesc();
     ++count;
-    return slot.image;
+    return slot->image;
   }
   free(bare);
+  Print("*** Warning: no room for the image %s, using the default image\n", name);
+  return &defaultImage;
+}
+
+TexMng::Slot* TexMng::FirstFreeSlot() {
+  if (count >= MAX_SLOTS) return nullptr;
+  for (Slot& slot : slots) {
+    if (slot.name == nullptr && slot.image == nullptr) return &slot;
+  }
   return nullptr;
 }
 
@@ -181,7 +196,8 @@ void TexMng::LoadWAL(const char* fileName, const FileData* file, TexDesc* image)
 
 void TexMng::LoadJPEG(const char* fileName, const FileData* file, TexDesc* image) {
   const char* why = ReadJpeg(file->data, file->size, image);
-  if (why == JPEG_INIT_FAILED || why == JPEG_FREE_FAILED) TES_FATAL(why);
+  if (why == JPEG_INIT_FAILED) TES_FATAL_AT(kSourcePath, kJpegInitLine, why);
+  if (why == JPEG_FREE_FAILED) TES_FATAL_AT(kSourcePath, kJpegFreeLine, why);
   if (why != nullptr) Print("*** %s\n", why);
 }
 

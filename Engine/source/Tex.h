@@ -2,14 +2,17 @@
 
 #include <cstdint>
 
+#include "Common/TesIRender.h"
+
 struct FileData;
-struct TexDesc;
 
 // The images of the materials: 1024 reference-counted slots keyed by the image name without
 // its extension (compared without regard to case). A request hands out the slot's TexDesc at
 // once; Update later reads every requested image that is not on the graphics card, uploads it
 // and frees its pixels, and deletes every image nobody references. Files are searched as
-// name.tga, name.jpg, then name.wal; the first found decides the format.
+// name.tga, name.jpg, then name.wal; the first found decides the format. A new name that finds
+// the table full gets the default image, which belongs to no slot: it is never loaded, counted
+// or freed, and the renderer draws it as GL texture 0.
 //
 // The base of LayerMng and ShaderMng; the engine owns the one object. Uses the program's
 // file system, renderer, variable system and output device.
@@ -37,7 +40,8 @@ class TexMng {
   TexMng& operator=(const TexMng&) = delete;
 
   // The image of the name (any extension stripped) with one more reference; a new slot for a
-  // new name. Null when no slot is free or the name is null or empty.
+  // new name, or the default image with a warning when no slot is free. Null when the name is
+  // null or empty.
   TexDesc* Load(const char* name, int flags);
   // One reference less for the slot holding image; null and unknown images are ignored.
   void Release(TexDesc* image);
@@ -52,6 +56,8 @@ class TexMng {
   int GetCount() const { return count; }
   // Slot i, 0 <= i < MAX_SLOTS.
   const Slot& GetSlot(int i) const { return slots[i]; }
+  // What a name gets when the table is full.
+  TexDesc* GetDefaultImage() { return &defaultImage; }
 
  protected:
   // Reads a slot's image from its file and uploads it, or gives it the default image.
@@ -67,9 +73,12 @@ class TexMng {
 
  private:
   Slot* FindSlot(const char* bareName);
+  // Null when the table is full.
+  Slot* FirstFreeSlot();
   void FreeSlot(Slot* slot);
 
   Slot slots[MAX_SLOTS];
+  TexDesc defaultImage;
   int32_t count;             // named slots
   int32_t screenshotNumber;  // the number tried first by the next screenshot
 };

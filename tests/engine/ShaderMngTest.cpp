@@ -16,7 +16,6 @@
 
 namespace {
 
-using testing::HasSubstr;
 
 constexpr int32_t kGlDstColor = 0x0306;
 
@@ -110,12 +109,78 @@ TEST_F(ShaderMngTest, HandlesOutsideTheTableAreRefusedWithoutAnAssertion) {
   EXPECT_EQ(shaders->GetSlot(7).refCount, 0);
 }
 
-TEST_F(ShaderMngTest, AFullTableEndsTheProgram) {
-  for (int i = 0; i < ShaderMng::MAX_SLOTS; ++i) {
+// Three slots stay free for the materials that stand in for names past the table, one for
+// each kind of default.
+TEST_F(ShaderMngTest, NamesPastAFullTableGetTheDefaultOfTheirKind) {
+  const int names = ShaderMng::MAX_SLOTS - 3;
+  for (int i = 0; i < names; ++i) {
     ASSERT_EQ(shaders->Load(("m" + std::to_string(i)).c_str(), 0, 3), i);
   }
   EXPECT_EQ(shaders->Load("m0", 0, 3), 0);
-  EXPECT_DEATH(shaders->Load("one more", 0, 3), HasSubstr("*** Error Engine/source/Shader/69: Out of shader refs slots!"));
+  ForgetPrinted();
+
+  const struct {
+    const char* name;
+    int surfaceFlags;
+    int kind;
+    uint32_t flags;
+    int32_t builtSurfaceFlags;  // a face's own flags are not passed on
+    int imageStage;
+  } rows[] = {
+      {"gfx/2d/late", 0, 3, 0x220, 0, 0},
+      {"env/late_ft", 7, 5, 0x200, 7, 0},
+      {"textures/late/clip", 0x80, 1, 0x210, 0, 1},
+      {"textures/late/curve", 0, 2, 0x210, 0, 1},
+      {"textures/late/odd", 0, 0, 0x210, 0, 1},
+  };
+  std::vector<int> handles;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ForgetPrinted();
+    const int handle = shaders->Load(row.name, row.surfaceFlags, row.kind);
+    handles.push_back(handle);
+    EXPECT_EQ(Printed(), "### warning: no room for shader '" + std::string(row.name) + "', using the default shader\n");
+    ASSERT_GE(handle, names);
+    ASSERT_LT(handle, ShaderMng::MAX_SLOTS);
+    // Built at once: a name asked for in play is drawn without waiting for the next Reload.
+    const Shader* shader = shaders->GetShader(handle);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->flags, row.flags);
+    EXPECT_EQ(shader->surfaceFlags, row.builtSurfaceFlags);
+    EXPECT_EQ(shader->layers[row.imageStage]->textures[0], shaders->GetDefaultImage());
+  }
+  EXPECT_EQ(handles[3], handles[2]);
+  EXPECT_EQ(handles[4], handles[2]);
+  EXPECT_EQ(shaders->GetSlot(handles[2]).refCount, 3);
+  EXPECT_EQ(shaders->GetCount(), ShaderMng::MAX_SLOTS);
+  EXPECT_EQ(Images(), 0);
+
+  // The defaults take no image slot, and a Reload keeps them while they are held.
+  shaders->Reload();
+  shaders->Update();
+  EXPECT_EQ(Images(), names);
+  EXPECT_EQ(shaders->GetShader(handles[0])->layers[0]->textures[0], shaders->GetDefaultImage());
+
+  // Each name given back drops one reference; the last one frees the default at the next
+  // Reload, and a new name past the table makes it again.
+  shaders->Release(handles[2]);
+  shaders->Release(handles[3]);
+  EXPECT_NE(shaders->GetShader(handles[2]), nullptr);
+  shaders->Release(handles[4]);
+  ForgetPrinted();
+  shaders->Reload();
+  EXPECT_EQ(shaders->GetSlot(handles[2]).name, nullptr);
+  EXPECT_EQ(shaders->GetCount(), ShaderMng::MAX_SLOTS - 1);
+  const int again = shaders->Load("textures/later", 0, 1);
+  EXPECT_NE(shaders->GetShader(again), nullptr);
+  EXPECT_EQ(shaders->GetCount(), ShaderMng::MAX_SLOTS);
+
+  // Purged while held, the defaults are made again when asked for.
+  shaders->Purge();
+  EXPECT_EQ(shaders->GetCount(), 0);
+  for (int i = 0; i < names; ++i) shaders->Load(("n" + std::to_string(i)).c_str(), 0, 3);
+  EXPECT_NE(shaders->GetShader(shaders->Load("gfx/2d/after", 0, 3)), nullptr);
+  EXPECT_EQ(shaders->GetCount(), names + 1);
 }
 
 // What a default material's stage must hold.

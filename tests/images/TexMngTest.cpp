@@ -184,16 +184,36 @@ TEST_F(TexMngTest, AnImageWithoutANameIsRefused) {
   EXPECT_EQ(tex.GetCount(), 0);
 }
 
-TEST_F(TexMngTest, MoreThanTheSlotsEndTheProgram) {
-  EXPECT_DEATH(
-      {
-        char name[32];
-        for (int i = 0; i <= TexMng::MAX_SLOTS; ++i) {
-          snprintf(name, sizeof(name), "t%d", i);
-          tex.Load(name, 0);
-        }
-      },
-      "Engine/source/Tex.cpp/[0-9]+: Out of texinfo refs!");
+TEST_F(TexMngTest, NamesPastAFullTableGetTheDefaultImageWhichNothingCountsOrFrees) {
+  char name[32];
+  for (int i = 0; i < TexMng::MAX_SLOTS; ++i) {
+    snprintf(name, sizeof(name), "t%d", i);
+    ASSERT_NE(tex.Load(name, 0), tex.GetDefaultImage());
+  }
+  TexDesc* first = tex.Load("t0.tga", 0);
+  EXPECT_EQ(first, SlotNamed("t0")->image);
+  EXPECT_EQ(output.text, "");
+
+  TexDesc* late = tex.Load("textures/late.jpg", TEXFLAG_CLAMP);
+  EXPECT_EQ(late, tex.GetDefaultImage());
+  EXPECT_EQ(output.text, "*** Warning: no room for the image textures/late.jpg, using the default image\n");
+  EXPECT_EQ(late->width, TexMng::DEFAULT_SIZE);
+  EXPECT_EQ(late->height, TexMng::DEFAULT_SIZE);
+  EXPECT_EQ(late->glName, 0);
+  EXPECT_EQ(late->pixels, nullptr);
+  EXPECT_EQ(tex.GetCount(), TexMng::MAX_SLOTS);
+
+  // Never read, uploaded or deleted; given back, it stays, and a freed slot takes new names.
+  tex.Release(late);
+  tex.Release(first);
+  tex.Release(first);
+  output.text.clear();
+  tex.Update();
+  EXPECT_FALSE(output.Printed("late")) << output.text;
+  EXPECT_TRUE(output.Printed("TexMng: 1023 textures in memory\n"));
+  EXPECT_EQ(tex.GetDefaultImage()->glName, 0);
+  EXPECT_EQ(tex.GetDefaultImage()->width, TexMng::DEFAULT_SIZE);
+  EXPECT_NE(tex.Load("textures/late", 0), tex.GetDefaultImage());
 }
 
 TEST(ColorNormalize, ScalesAndKeepsTheHueOfColoursPastFullBrightness) {

@@ -481,24 +481,33 @@ TEST_F(ShaderKeywordTest, AMaterialKeepsEightStagesAndAStageEightImages) {
   EXPECT_EQ(Printed(), "*** Warning: more than 8 images, skipping f8 and the rest of line 4\n");
 }
 
-TEST_F(ShaderKeywordTest, FullTablesRefuseTheScriptInsteadOfEndingTheProgram) {
+TEST_F(ShaderKeywordTest, SidesAndImagesPastFullTablesGetTheDefaults) {
+  // Each sky line gives back the sides of the one before; they keep their slots until the
+  // next Reload, so the 85th box fills the table.
   std::string skies;
   for (int i = 0; i < 90; ++i) skies += "skyParms env/sky" + std::to_string(i) + " 0 -\n";
   const Shader* sky = LoadBody(skies);
-  EXPECT_EQ(shaders->GetCount(), 510);
-  EXPECT_EQ(MaterialName(sky->farBox[0]), "env/sky84_ft");
-  EXPECT_EQ(harness.output.Count("*** Warning: no room for the sky box "), 5);
-  EXPECT_TRUE(harness.output.Printed("*** Warning: no room for the sky box env/sky85 in line 88\n"));
+  EXPECT_EQ(shaders->GetCount(), ShaderMng::MAX_SLOTS - 2);
+  EXPECT_EQ(harness.output.Count("### warning: no room for shader 'env/sky"), 1 + 5 * 6);
+  EXPECT_TRUE(harness.output.Printed("### warning: no room for shader 'env/sky84_dn', using the default shader\n"));
+  const int side = sky->farBox[0];
+  for (int i = 1; i < 6; ++i) EXPECT_EQ(sky->farBox[i], side) << i;
+  EXPECT_EQ(shaders->GetSlot(side).refCount, 6);
+  ASSERT_NE(shaders->GetShader(side), nullptr);
+  EXPECT_EQ(shaders->GetShader(side)->flags, static_cast<uint32_t>(SHADER_DEFAULT));
+  EXPECT_EQ(shaders->GetShader(side)->layers[0]->textures[0], shaders->GetDefaultImage());
 
   ForgetPrinted();
   std::string images = "{\n";
   for (int i = 0; i < 1030; ++i) images += "map image" + std::to_string(i) + "\n";
   const Shader* stage = LoadBody(images + "animMap 1 more0 more1\n}\n");
   EXPECT_EQ(shaders->TexMng::GetCount(), TexMng::MAX_SLOTS);
-  EXPECT_EQ(stage->layers[0]->numTextures, 0);
+  ASSERT_EQ(stage->layers[0]->numTextures, 2);
+  EXPECT_EQ(stage->layers[0]->textures[0], shaders->GetDefaultImage());
+  EXPECT_EQ(stage->layers[0]->textures[1], shaders->GetDefaultImage());
   EXPECT_EQ(harness.output.Count("*** Warning: no room for the image "), 8);
-  EXPECT_TRUE(harness.output.Printed("*** Warning: no room for the image image1024 in line 1028\n"));
-  EXPECT_TRUE(harness.output.Printed("*** Warning: no room for the image more1 in line 1034\n"));
+  EXPECT_TRUE(harness.output.Printed("*** Warning: no room for the image image1024, using the default image\n"));
+  EXPECT_TRUE(harness.output.Printed("*** Warning: no room for the image more1, using the default image\n"));
 }
 
 TEST_F(ShaderKeywordTest, ANewImageLineGivesBackTheStagesOldImages) {

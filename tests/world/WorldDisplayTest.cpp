@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Common/Shader.h"
+#include "Engine/source/BSP.h"
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/MapWriter.h"
 #include "tests/world/DrawFixture.h"
@@ -96,6 +97,32 @@ TEST_F(WorldDisplayTest, TheViewTurnsTheCamera) {
   EXPECT_TRUE(Near(Centre(V(96, 0, 32), 0.0f), {255, 0, 0}));
   EXPECT_TRUE(Near(Centre(V(96, 0, 32), 180.0f), {0, 0, 0}));
   EXPECT_TRUE(Near(Centre(V(96, 0, 32), 270.0f), {255, 0, 0}));
+}
+
+// A floor whose material found the table full is drawn as one whose image is missing: the
+// lightmap times the default image.
+TEST_F(WorldDisplayTest, AMaterialPastAFullTableIsDrawnWithTheDefault) {
+  const Vec3 eye = V(96, 0, 64);
+  const auto floorWith = [&](const std::string& name, int others) {
+    MapWriter room = Room::Build();
+    for (int i = 0; i < others; ++i) room.AddShader("textures/many/m" + std::to_string(i), 0, 1);
+    const int floorNum = room.AddShader(name, 0, 1);
+    room.faces[Room::FACE_FLOOR].shaderNum = floorNum;
+    LoadRoom(room);
+    const BspModel* model = world.GetModel(0);
+    for (int i = 0; i < model->numFaces; ++i) {
+      if (model->faces[i].surface != nullptr && model->faces[i].surface->shaderNum == floorNum) {
+        model->faces[i].shader->cull = CULL_NONE;
+      }
+    }
+    const Rgb floor = Centre(eye, 0.0f, -60.0f);
+    window.api->UnloadMap();
+    return floor;
+  };
+  const Rgb missing = floorWith("textures/room/missing", 0);
+  EXPECT_FALSE(Near(missing, {0, 0, 0}));
+  EXPECT_TRUE(Near(floorWith("textures/many/last", 520), missing));
+  EXPECT_TRUE(window.device.Printed("### warning: no room for shader 'textures/many/last', using the default shader\n"));
 }
 
 }  // namespace
