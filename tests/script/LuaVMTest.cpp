@@ -179,6 +179,7 @@ TEST_F(ScriptTest, TimeGlobalsReadTheTimer) {
     clock.frameCount = c.frameCount;
     EXPECT_EQ(Run("out(time()) out(' ') out(frametime()) out(' ') out(frame())"), c.printed);
   }
+  timer = nullptr;  // the clock ends with this test
 }
 
 TEST_F(ScriptTest, OnlyTheFourLibrariesAndTheOlderNamesAreOpen) {
