@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Common/Box3.h"
 #include "Common/Plane.h"
+#include "Common/Shader.h"
 #include "Common/Surface.h"
 #include "Common/TesIRender.h"
 #include "Common/Vec3.h"
@@ -170,6 +172,11 @@ class BSP {
   std::vector<int32_t> leafBrushes;
   std::vector<BspModel> models;
   std::vector<FaceRef> faceRefs;  // every model's faces, model after model
+  // By shader reference: the material its faces are drawn with where the map gives the
+  // reference other surface flags than its material has, else null. A name the map lists more
+  // than once shares one material, which keeps the flags of its first listing; a face is drawn
+  // by its own listing's flags (a no-draw face stays undrawn, a drawn one is drawn).
+  std::vector<std::unique_ptr<Shader>> flaggedMaterials;
   std::vector<Brush> brushes;
   std::vector<BrushSide> brushSides;
   std::vector<Vertex> vertices;
@@ -221,6 +228,7 @@ class BSP {
   void BuildAreas(const BspFile& file);
   void LoadShaderHandles();
   void BindFaces();
+  Shader* FaceMaterial(int32_t shaderNum);
   void BindAreas();
   void FindSky();
   void ReleaseMaterials();
