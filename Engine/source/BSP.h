@@ -172,10 +172,11 @@ class BSP {
   std::vector<int32_t> leafBrushes;
   std::vector<BspModel> models;
   std::vector<FaceRef> faceRefs;  // every model's faces, model after model
-  // By shader reference: the material its faces are drawn with where the map gives the
-  // reference other surface flags than its material has, else null. A name the map lists more
-  // than once shares one material, which keeps the flags of its first listing; a face is drawn
-  // by its own listing's flags (a no-draw face stays undrawn, a drawn one is drawn).
+  // By shader reference: a copy of its material with the reference's own surface flags, for
+  // the references whose flags the material does not have; else null. A name the map lists
+  // more than once shares one material, which keeps the flags of its first listing, but each
+  // face is drawn by the flags of its own listing: a no-draw face is left out, a drawn one
+  // drawn.
   std::vector<std::unique_ptr<Shader>> flaggedMaterials;
   std::vector<Brush> brushes;
   std::vector<BrushSide> brushSides;
@@ -228,7 +229,6 @@ class BSP {
   void BuildAreas(const BspFile& file);
   void LoadShaderHandles();
   void BindFaces();
-  Shader* FaceMaterial(int32_t shaderNum);
   void BindAreas();
   void FindSky();
   void ReleaseMaterials();
@@ -249,6 +249,8 @@ class BSP {
   void DrawWorldFaces(bool withSky);
   void DrawModelFaces(const BspModel& model);
   void SelectMaterial(const FaceRef& ref);
+  // The material to draw a face of the shader reference with.
+  Shader* DrawnMaterial(Shader* shared, int32_t shaderNum);
   int LightmapName(int32_t lightmapNum) const;
 
   bool loaded;

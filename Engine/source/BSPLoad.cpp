@@ -428,7 +428,7 @@ void BSP::BindFaces() {
         continue;
       }
       const int32_t handle = shaderRefs[static_cast<size_t>(s->shaderNum)].handle;
-      ref.shader = FaceMaterial(s->shaderNum);
+      ref.shader = MaterialOf(handle);
       // A face without a material (handle -1) keeps a null shader, which drawing skips.
       if (handle >= 0) TES_ASSERT_AT(ref.shader != nullptr, "s!=NULL", __FILE__, __LINE__);
       ref.area = s->fogNum == -1 ? nullptr : &areas[static_cast<size_t>(s->fogNum)];
@@ -438,19 +438,6 @@ void BSP::BindFaces() {
     std::stable_sort(model.faces, model.faces + model.numFaces,
                      [](const FaceRef& a, const FaceRef& b) { return a.sortKey < b.sortKey; });
   }
-}
-
-Shader* BSP::FaceMaterial(int32_t shaderNum) {
-  const ShaderRef& listing = shaderRefs[static_cast<size_t>(shaderNum)];
-  Shader* shared = MaterialOf(listing.handle);
-  if (shared == nullptr || shared->surfaceFlags == listing.surfaceFlags) return shared;
-  std::unique_ptr<Shader>& own = flaggedMaterials[static_cast<size_t>(shaderNum)];
-  if (own == nullptr) {
-    // The stages stay the shared material's: the manager keeps them while the map holds it.
-    own = std::make_unique<Shader>(*shared);
-    own->surfaceFlags = listing.surfaceFlags;
-  }
-  return own.get();
 }
 
 void BSP::BindAreas() {
