@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Common/Box3.h"
 #include "Common/Plane.h"
+#include "Common/Shader.h"
 #include "Common/Surface.h"
 #include "Common/TesIRender.h"
 #include "Common/Vec3.h"
@@ -170,6 +172,12 @@ class BSP {
   std::vector<int32_t> leafBrushes;
   std::vector<BspModel> models;
   std::vector<FaceRef> faceRefs;  // every model's faces, model after model
+  // By shader reference: a copy of its material with the reference's own surface flags, for
+  // the references whose flags the material does not have; else null. A name the map lists
+  // more than once shares one material, which keeps the flags of its first listing, but each
+  // face is drawn by the flags of its own listing: a no-draw face is left out, a drawn one
+  // drawn.
+  std::vector<std::unique_ptr<Shader>> flaggedMaterials;
   std::vector<Brush> brushes;
   std::vector<BrushSide> brushSides;
   std::vector<Vertex> vertices;
@@ -241,6 +249,8 @@ class BSP {
   void DrawWorldFaces(bool withSky);
   void DrawModelFaces(const BspModel& model);
   void SelectMaterial(const FaceRef& ref);
+  // The material to draw a face of the shader reference with.
+  Shader* DrawnMaterial(Shader* shared, int32_t shaderNum);
   int LightmapName(int32_t lightmapNum) const;
 
   bool loaded;

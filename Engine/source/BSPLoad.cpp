@@ -416,6 +416,8 @@ void BSP::InitWorld() {
 }
 
 void BSP::BindFaces() {
+  flaggedMaterials.clear();
+  flaggedMaterials.resize(shaderRefs.size());
   for (BspModel& model : models) {
     for (int32_t j = 0; j < model.numFaces; ++j) {
       FaceRef& ref = model.faces[j];
@@ -488,6 +490,7 @@ void BSP::Free() {
   lodGroups.Clear();
   ResetPatchHulls();
   skyBox.SetShader(nullptr);
+  flaggedMaterials.clear();
   numPlanarFaces = numMeshes = numPatches = 0;
   viewStack = nullptr;
   lastCluster = -1;

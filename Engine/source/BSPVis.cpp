@@ -149,8 +149,21 @@ void BSP::DrawModelSurfaces(int model) {
 // The renderer takes the area as a flag: whether the face lies in a fog volume.
 void BSP::SelectMaterial(const FaceRef& ref) {
   const Surface* face = ref.surface;
-  render->SetShader(ref.shader, LightmapName(face->lightmapNum), ref.area != nullptr ? 1 : 0);
+  Shader* shader = DrawnMaterial(ref.shader, face->shaderNum);
+  render->SetShader(shader, LightmapName(face->lightmapNum), ref.area != nullptr ? 1 : 0);
   ++shaderChanges;
+}
+
+// The copy is taken afresh at each selection, so it follows the shared material; the stages
+// it points at stay the shared material's.
+Shader* BSP::DrawnMaterial(Shader* shared, int32_t shaderNum) {
+  const int32_t flags = shaderRefs[static_cast<size_t>(shaderNum)].surfaceFlags;
+  if (shared == nullptr || shared->surfaceFlags == flags) return shared;
+  std::unique_ptr<Shader>& own = flaggedMaterials[static_cast<size_t>(shaderNum)];
+  if (own == nullptr) own = std::make_unique<Shader>();
+  *own = *shared;
+  own->surfaceFlags = flags;
+  return own.get();
 }
 
 // The marked faces, each run of one material selected once; planar faces whose plane the eye is

@@ -125,4 +125,44 @@ TEST_F(WorldDisplayTest, AMaterialPastAFullTableIsDrawnWithTheDefault) {
   EXPECT_TRUE(window.device.Printed("### warning: no room for shader 'textures/many/last', using the default shader\n"));
 }
 
+// A map lists a material's name more than once when it keeps a curved surface twice: as the
+// faces that draw it and as a no-draw patch. The listings share one material, which keeps the
+// flags of the first request of the name (in this map or an earlier one); each face is still
+// drawn, or left out, by the flags of its own listing. The view looks at the patch's raised
+// middle, over the floor, which shows (0, 100, 0) in green.
+TEST_F(WorldDisplayTest, EachFaceIsDrawnByTheFlagsOfItsOwnListing) {
+  struct Case {
+    const char* what;
+    void (*change)(MapWriter&);
+    const char* newMaterial;  // a material the map adds, drawn without culling
+  };
+  const Case cases[] = {
+      {"a no-draw patch listed after the floor's material, in an unlit lightmap",
+       [](MapWriter& m) {
+         m.faces[Room::FACE_CURVE].shaderNum = m.AddShader("textures/room/floor", 0x80, 0x1);
+         m.faces[Room::FACE_CURVE].lightmapNum = m.AddLightmap(0, 0, 0);
+       },
+       nullptr},
+      {"the floor in a material whose no-draw listing, the patch's, comes first",
+       [](MapWriter& m) {
+         m.faces[Room::FACE_CURVE].shaderNum = m.AddShader("textures/room/moss", 0x80, 0x1);
+         m.faces[Room::FACE_FLOOR].shaderNum = m.AddShader("textures/room/moss", 0, 0x1);
+       },
+       "textures/room/moss"},
+  };
+  files.files["textures/room/moss.tga"] = SolidTga({0, 255, 0});
+  for (const Case& c : cases) {
+    MapWriter room = RoomWithoutVisibility();
+    c.change(room);
+    LoadRoom(room);
+    if (c.newMaterial != nullptr) {
+      const int handle = window.api->LoadShader(c.newMaterial, 0, 1);
+      window.api->GetShader(handle)->cull = CULL_NONE;
+      window.api->ReleaseShader(handle);
+    }
+    EXPECT_TRUE(Near(Centre(V(-32, -80, 64), 270.0f, -45.0f), {0, 100, 0})) << c.what;
+    window.api->UnloadMap();
+  }
+}
+
 }  // namespace
