@@ -90,6 +90,7 @@ BSP::BSP()
       visCount(0),
       frameCount(0),
       skyShaderRef(-1),
+      frameSky(-1),
       shaderChanges(0),
       checkCount(0),
       loaded(false),
@@ -447,17 +448,26 @@ void BSP::BindAreas() {
   }
 }
 
+// The sky box starts with the first sky material; a map may hold more than one, each over a
+// part of it, and the faces of every one of them are sky.
 void BSP::FindSky() {
   skyShaderRef = -1;
+  skies.clear();
+  skyOfRef.assign(shaderRefs.size(), -1);
+  frameSky = -1;
   const BspModel& model = models[0];
   for (int32_t j = 0; j < model.numFaces; ++j) {
     const FaceRef& ref = model.faces[j];
-    if (ref.shader != nullptr && ref.surface != nullptr && (ref.shader->surfaceFlags & SURFFLAG_SKY) != 0) {
-      skyShaderRef = ref.surface->shaderNum;
-      skyBox.SetShader(ref.shader);
-      return;
-    }
+    if (ref.shader == nullptr || ref.surface == nullptr || (ref.shader->surfaceFlags & SURFFLAG_SKY) == 0) continue;
+    int32_t& sky = skyOfRef[static_cast<size_t>(ref.surface->shaderNum)];
+    if (sky != -1) continue;
+    sky = static_cast<int32_t>(skies.size());
+    skies.push_back(ref.shader);
   }
+  if (skies.empty()) return;
+  for (size_t i = 0; i < skyOfRef.size(); ++i)
+    if (skyOfRef[i] == 0) skyShaderRef = static_cast<int32_t>(i);
+  skyBox.SetShader(skies.front());
 }
 
 void BSP::ScaleVertexColors(int mode) {
@@ -492,6 +502,9 @@ void BSP::Free() {
   viewStack = nullptr;
   lastCluster = -1;
   skyShaderRef = -1;
+  skies.clear();
+  skyOfRef.clear();
+  frameSky = -1;
   visCount = frameCount = 0;
   checkCount = 0;
   shaderChanges = 0;
