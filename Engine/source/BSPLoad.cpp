@@ -232,10 +232,6 @@ Surface* BSP::BuildFace(const BspFace& face) {
       surface->type = SURF_PLANAR;
       surface->storage = SURF_STATIC;
       surface->planeNormal = MakeVec3(face.lightmapVecs[2]);
-      {
-        const Vec3 origin = MakeVec3(face.lightmapOrigin);
-        surface->planeDist = TruncateToInt(DotProduct(&origin, &surface->planeNormal));
-      }
       ++numPlanarFaces;
       break;
     case BSP_FACE_MESH:
@@ -258,6 +254,12 @@ Surface* BSP::BuildFace(const BspFace& face) {
   surface->shaderNum = face.shaderNum;
   surface->lightmapNum = face.lightmapNum < 0 ? -1 : face.lightmapNum;
   surface->fogNum = face.fogNum;
+  if (surface->type == SURF_PLANAR) {
+    // The plane passes through the face's vertices. The lightmap origin is no point of it on
+    // faces without a lightmap (the file leaves it at 0) nor on many that share a lightmap.
+    const Vec3 onPlane = face.numVerts > 0 ? MakeVec3(surface->verts[0].xyz) : MakeVec3(face.lightmapOrigin);
+    surface->planeDist = TruncateToInt(DotProduct(&onPlane, &surface->planeNormal));
+  }
   ShaderRef& ref = shaderRefs[static_cast<size_t>(face.shaderNum)];
   ref.type = face.type;
   ++ref.useCount;
