@@ -200,7 +200,12 @@ class BSP {
   int32_t visCount;
   int32_t frameCount;
   Box3 leafBounds;
-  int32_t skyShaderRef;
+  int32_t skyShaderRef;  // the map's first sky material, -1 without one
+  // The map's sky materials in the order their first faces are drawn, and per shader reference
+  // its place among them (-1: not a sky). A frame's sky box takes the first of those it sees.
+  std::vector<Shader*> skies;
+  std::vector<int32_t> skyOfRef;
+  int32_t frameSky;
   int32_t shaderChanges;
   // The world's faces by runs of one material, built at the first frame of a map.
   FaceBatches worldBatches;
@@ -228,6 +233,7 @@ class BSP {
   void BuildVisibility(const BspFile& file);
   void BuildAreas(const BspFile& file);
   void LoadShaderHandles();
+  bool IsDrawnUnderAnotherEntry(const ShaderRef& ref) const;
   void BindFaces();
   void BindAreas();
   void FindSky();
@@ -243,6 +249,8 @@ class BSP {
   bool PointInBrush(const Vec3* point, const Brush& brush) const;
 
   void MarkLeafFaces(const Leaf& leaf, int planeMask);
+  // Hands a sky face to the sky box; true unless the face is no sky face of the map.
+  bool AddSkyFace(Surface* face);
   // The stamps move on; when one would pass the int32 range, what carries it starts again.
   void NextVisCount();
   void NextFrameCount();

@@ -18,6 +18,7 @@
 #include "Engine/source/BezierPatch.h"
 #include "Engine/source/Tex.h"
 #include "Kernel/source/Kernel.h"
+#include "Platform/CaselessPath.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ BSP::BSP()
       visCount(0),
       frameCount(0),
       skyShaderRef(-1),
+      frameSky(-1),
       shaderChanges(0),
       checkCount(0),
       loaded(false),
@@ -230,10 +232,6 @@ Surface* BSP::BuildFace(const BspFace& face) {
       surface->type = SURF_PLANAR;
       surface->storage = SURF_STATIC;
       surface->planeNormal = MakeVec3(face.lightmapVecs[2]);
-      {
-        const Vec3 origin = MakeVec3(face.lightmapOrigin);
-        surface->planeDist = TruncateToInt(DotProduct(&origin, &surface->planeNormal));
-      }
       ++numPlanarFaces;
       break;
     case BSP_FACE_MESH:
@@ -256,6 +254,12 @@ Surface* BSP::BuildFace(const BspFace& face) {
   surface->shaderNum = face.shaderNum;
   surface->lightmapNum = face.lightmapNum < 0 ? -1 : face.lightmapNum;
   surface->fogNum = face.fogNum;
+  if (surface->type == SURF_PLANAR) {
+    // The plane passes through the face's vertices. The lightmap origin is no point of it on
+    // faces without a lightmap (the file leaves it at 0) nor on many that share a lightmap.
+    const Vec3 onPlane = face.numVerts > 0 ? MakeVec3(surface->verts[0].xyz) : MakeVec3(face.lightmapOrigin);
+    surface->planeDist = TruncateToInt(DotProduct(&onPlane, &surface->planeNormal));
+  }
   ShaderRef& ref = shaderRefs[static_cast<size_t>(face.shaderNum)];
   ref.type = face.type;
   ++ref.useCount;
@@ -368,8 +372,22 @@ void BSP::BuildAreas(const BspFile& file) {
   }
 }
 
+// A map may list a material more than once with other surface flags, and the shader manager
+// keeps those of the first load of a name: an entry marked "no draw" listed first would hide
+// the faces of every other entry of its name. A name is loaded as drawn when any entry of it
+// is; each entry keeps its own flags for the traces.
 void BSP::LoadShaderHandles() {
-  for (ShaderRef& ref : shaderRefs) ref.handle = LoadMaterial(ref.name, ref.surfaceFlags, ref.type);
+  for (ShaderRef& ref : shaderRefs) {
+    int32_t flags = ref.surfaceFlags;
+    if ((flags & SURFFLAG_NODRAW) != 0 && IsDrawnUnderAnotherEntry(ref)) flags &= ~SURFFLAG_NODRAW;
+    ref.handle = LoadMaterial(ref.name, flags, ref.type);
+  }
+}
+
+bool BSP::IsDrawnUnderAnotherEntry(const ShaderRef& ref) const {
+  for (const ShaderRef& other : shaderRefs)
+    if ((other.surfaceFlags & SURFFLAG_NODRAW) == 0 && CompareCaseless(other.name, ref.name) == 0) return true;
+  return false;
 }
 
 void BSP::Report() const {
@@ -449,17 +467,26 @@ void BSP::BindAreas() {
   }
 }
 
+// The sky box starts with the first sky material; a map may hold more than one, each over a
+// part of it, and the faces of every one of them are sky.
 void BSP::FindSky() {
   skyShaderRef = -1;
+  skies.clear();
+  skyOfRef.assign(shaderRefs.size(), -1);
+  frameSky = -1;
   const BspModel& model = models[0];
   for (int32_t j = 0; j < model.numFaces; ++j) {
     const FaceRef& ref = model.faces[j];
-    if (ref.shader != nullptr && ref.surface != nullptr && (ref.shader->surfaceFlags & SURFFLAG_SKY) != 0) {
-      skyShaderRef = ref.surface->shaderNum;
-      skyBox.SetShader(ref.shader);
-      return;
-    }
+    if (ref.shader == nullptr || ref.surface == nullptr || (ref.shader->surfaceFlags & SURFFLAG_SKY) == 0) continue;
+    int32_t& sky = skyOfRef[static_cast<size_t>(ref.surface->shaderNum)];
+    if (sky != -1) continue;
+    sky = static_cast<int32_t>(skies.size());
+    skies.push_back(ref.shader);
   }
+  if (skies.empty()) return;
+  for (size_t i = 0; i < skyOfRef.size(); ++i)
+    if (skyOfRef[i] == 0) skyShaderRef = static_cast<int32_t>(i);
+  skyBox.SetShader(skies.front());
 }
 
 void BSP::ScaleVertexColors(int mode) {
@@ -495,6 +522,9 @@ void BSP::Free() {
   viewStack = nullptr;
   lastCluster = -1;
   skyShaderRef = -1;
+  skies.clear();
+  skyOfRef.clear();
+  frameSky = -1;
   visCount = frameCount = 0;
   checkCount = 0;
   shaderChanges = 0;

@@ -84,8 +84,20 @@ void BSP::MarkVisible(ViewStack* stack) {
   skyBox.box.GetPositiveCorner(camera.forward, corner);
   camera.farDist = DotProduct(&camera.forward, &corner) - camera.forwardDist + kFarMargin;
   skyBox.SetOrigin(&eye);
+  frameSky = -1;
   NextFrameCount();
   RecursiveWorldNode(0, kAllPlanes);
+  if (frameSky != -1 && skyBox.GetShader() != skies[static_cast<size_t>(frameSky)])
+    skyBox.SetShader(skies[static_cast<size_t>(frameSky)]);
+}
+
+bool BSP::AddSkyFace(Surface* face) {
+  if (face->shaderNum < 0 || static_cast<size_t>(face->shaderNum) >= skyOfRef.size()) return false;
+  const int32_t sky = skyOfRef[static_cast<size_t>(face->shaderNum)];
+  if (sky == -1) return false;
+  if (frameSky == -1 || sky < frameSky) frameSky = sky;
+  skyBox.AddSurface(face);
+  return true;
 }
 
 void BSP::RecursiveWorldNode(int index, int planeMask) {
@@ -111,10 +123,7 @@ void BSP::MarkLeafFaces(const Leaf& leaf, int planeMask) {
     switch (face->type) {
       case SURF_PLANAR:
         // Sky faces go to the sky box instead of being drawn, once for each leaf that lists them.
-        if (drawSky && face->shaderNum == skyShaderRef) {
-          skyBox.AddSurface(face);
-          continue;
-        }
+        if (drawSky && AddSkyFace(face)) continue;
         face->visFrame = frameCount;
         break;
       case SURF_PATCH:

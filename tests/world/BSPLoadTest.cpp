@@ -106,6 +106,29 @@ TEST_F(BSPLoadTest, SurfacesTakeTheirFieldsFromTheirFaces) {
   EXPECT_EQ(SHADER_DOOR, bsp.models[1].faces[0].surface->shaderNum);
 }
 
+// A planar face's plane distance is that of its vertices, whatever its lightmap origin holds:
+// files leave it at 0 on faces without a lightmap, and faces that share a lightmap often have
+// the shared one's, off their plane.
+TEST_F(BSPLoadTest, PlaneDistancesComeFromTheFacesVertices) {
+  const struct {
+    int face;
+    Vec3 lightmapOrigin;
+    int32_t dist;
+  } cases[] = {
+      {FACE_WEST_WALL, {0, 0, 0}, -128},      // vertex lit, facing +x at x = -128
+      {FACE_EAST_WALL, {-500, 20, 7}, -128},  // lightmapped, facing -x at x = 128
+      {FACE_SKY, {0, 0, 0}, -128},            // no lightmap, facing down at z = 128
+  };
+  MapWriter room = Build();
+  for (const auto& c : cases) {
+    room.faces[static_cast<size_t>(c.face)].lightmapOrigin[0] = c.lightmapOrigin.x;
+    room.faces[static_cast<size_t>(c.face)].lightmapOrigin[1] = c.lightmapOrigin.y;
+    room.faces[static_cast<size_t>(c.face)].lightmapOrigin[2] = c.lightmapOrigin.z;
+  }
+  ASSERT_TRUE(Load(room));
+  for (const auto& c : cases) EXPECT_EQ(c.dist, bsp.models[0].faces[c.face].surface->planeDist) << "face " << c.face;
+}
+
 TEST_F(BSPLoadTest, EveryMaterialIsRequestedWithTheKindOfItsLastFace) {
   MapWriter room = Build();
   // The floor's material is also used by a mesh after its planar face.
@@ -127,6 +150,26 @@ TEST_F(BSPLoadTest, EveryMaterialIsRequestedWithTheKindOfItsLastFace) {
   EXPECT_EQ("load textures/room/sky 4 1", materials.log[1 + SHADER_SKY]);
   EXPECT_EQ("load textures/room/metal 4096 1", materials.log[1 + SHADER_METAL]);
   EXPECT_EQ(materials.Find("textures/room/floor"), &materials.slots[bsp.shaderRefs[SHADER_FLOOR].handle]);
+}
+
+// The floor's material listed twice: first marked "no draw" (with a face of its own), then as
+// the floor's face has it. The material is drawn, whichever entry loads it first; each entry
+// keeps its flags. A name that every entry marks stays undrawn.
+TEST_F(BSPLoadTest, AMaterialListedAlsoWithoutNoDrawIsLoadedAsDrawn) {
+  MapWriter room = Build();
+  const int kDrawn = NUM_SHADERS;
+  room.shaders.push_back(room.shaders[SHADER_FLOOR]);
+  room.shaders[SHADER_FLOOR].surfaceFlags = 0xc80;
+  room.shaders.push_back(room.shaders[SHADER_CLIP]);
+  room.shaders.back().name = "TEXTURES/common/CLIP";
+  room.faces[FACE_FLOOR].shaderNum = kDrawn;
+  room.faces[FACE_WEST_WALL].shaderNum = SHADER_FLOOR;
+  ASSERT_TRUE(Load(room));
+  EXPECT_EQ("load textures/room/floor 3072 1", materials.log[1 + SHADER_FLOOR]);
+  EXPECT_EQ("load textures/common/clip 128 1", materials.log[1 + SHADER_CLIP]);
+  EXPECT_EQ("load TEXTURES/common/CLIP 128 1", materials.log.back());
+  EXPECT_EQ(0xc80, bsp.shaderRefs[SHADER_FLOOR].surfaceFlags);
+  EXPECT_EQ(bsp.shaderRefs[SHADER_FLOOR].handle, bsp.shaderRefs[kDrawn].handle);
 }
 
 TEST_F(BSPLoadTest, LightmapsAreBrightenedUploadedAndLetGo) {
@@ -406,8 +449,8 @@ TEST_F(BSPLoadTest, NamesThatFillTheirFieldAndDistancesNoIntHoldsAreCut) {
   MapWriter room = Build();
   room.shaders[SHADER_WALL].name = std::string(64, 'w');
   room.areas[0].shader = std::string(64, 'f');
-  room.faces[FACE_FLOOR].lightmapOrigin[2] = 1e30f;
-  room.faces[FACE_SKY].lightmapOrigin[2] = -1e30f;
+  room.vertices[static_cast<size_t>(room.faces[FACE_FLOOR].firstVert)].xyz[2] = 1e30f;
+  room.vertices[static_cast<size_t>(room.faces[FACE_SKY].firstVert)].xyz[2] = -1e30f;
   ASSERT_TRUE(Load(room));
   EXPECT_EQ(std::string(63, 'w'), bsp.shaderRefs[SHADER_WALL].name);
   EXPECT_NE(nullptr, materials.Find(std::string(63, 'w')));

@@ -1,6 +1,7 @@
 #include "tests/world/EngineOnWindow.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include "Common/TesIRender.h"
 #include "Common/TesIVarSystem.h"
@@ -94,6 +95,23 @@ void EngineOnWindow::Frame(const ViewSetup& view, std::vector<uint8_t>* pixels) 
     render->ReadPixels(pixels->data(), 0, 0, WIDTH, HEIGHT);
   }
   api->EndFrame();
+}
+
+// Straight through GL, in the renderer's context: the scissor box of the last view would
+// limit the clear, and the renderer's own clear colour is black.
+void EngineOnWindow::ClearColour(const Rgb& colour) {
+  using Enable = void (*)(GLenum);
+  using ClearColor = void (*)(GLclampf, GLclampf, GLclampf, GLclampf);
+  using Clear = void (*)(GLbitfield);
+  const auto disable = reinterpret_cast<Enable>(SDL_GL_GetProcAddress("glDisable"));
+  const auto enable = reinterpret_cast<Enable>(SDL_GL_GetProcAddress("glEnable"));
+  const auto clearColor = reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+  const auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+  disable(GL_SCISSOR_TEST);
+  clearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f);
+  clear(GL_COLOR_BUFFER_BIT);
+  clearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  enable(GL_SCISSOR_TEST);
 }
 
 EngineOnWindow::Rgb EngineOnWindow::At(const std::vector<uint8_t>& pixels, int x, int y) {

@@ -38,6 +38,9 @@ class EngineOnWindow {
   // One frame as the game draws it; with pixels, what it drew is read back before it is shown.
   void Frame(const ViewSetup& view, std::vector<uint8_t>* pixels = nullptr);
 
+  // Fills the colour buffer with the colour, as a frame drawn next finds it while r_clear is 0.
+  void ClearColour(const Rgb& colour);
+
   // The pixel at (x, y) of a frame read back, y downwards.
   static Rgb At(const std::vector<uint8_t>& pixels, int x, int y);
 

@@ -1,8 +1,9 @@
 // Maps of the free game data (Debian's openarena-data and openarena-088-data), converted and
 // read through the file system, loaded by the engine and drawn by the renderer library from
-// their first player start; skipped when the packages are not installed.
+// their player starts; skipped when the packages are not installed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -143,5 +144,121 @@ TEST_F(RealMapsDisplayTest, MapsAreDrawnFromTheirFirstPlayerStartAndABoxFallsToT
     window.api->UnloadMap();
   }
 }
+
+// Every map of the data. Each is drawn over a colour that no material gives, from each of its
+// player starts as the start faces, and from its first start turned by 90, 180 and 270
+// degrees and looking 45 degrees up: wherever that colour is left, nothing was drawn.
+const char* const kAllMaps[] = {
+    "aggressor", "am_galmevish", "am_galmevish2", "am_lavaarena", "am_lavactf", "am_lavactfxl",
+    "am_mckinleyish2", "am_spacecont", "am_thornish", "am_underworks", "am_underworks2", "blitzkrieg3",
+    "cbctf1", "ce1m7", "ctf_compromise", "ctf_gate1", "ctf_inyard", "czest1dm", "czest1tourney",
+    "czest2ctf", "czest3ctf", "delta", "dm4ish", "dm6ish", "fan", "hydronex", "hydronex2", "islandctf",
+    "islanddm", "kaos", "kaos2", "mlca1", "mlctf1beta", "oa_bases3", "oa_bases3cl", "oa_bases3p3ta",
+    "oa_bases3plus3", "oa_bases5", "oa_bases7", "oa_ctf2", "oa_ctf2old", "oa_ctf4ish", "oa_dm1", "oa_dm2",
+    "oa_dm3", "oa_dm4", "oa_dm5", "oa_dm6", "oa_dm7", "oa_koth1", "oa_koth2", "oa_minia", "oa_pvomit",
+    "oa_reptctf11", "oa_rpg3dm2", "oa_shine", "oa_shouse", "oa_spirit3", "oa_thor", "oasago1", "oasago2",
+    "ps37ctf", "ps37ctf2", "ps9ctf", "pul1ctf", "pul1duel-oa", "pxlfan", "q3dm6ish", "sleekgrinder",
+    "slimefac", "suspended", "wrackdm17",
+};
+
+const EngineOnWindow::Rgb kMagenta = {255, 0, 255};
+
+// Views that are not drawn all over, each for a reason in the map's own data: a view number
+// (-1 for every view of the map), the most pixels left undrawn (-1 for no limit) and why.
+struct Undrawn {
+  const char* map;
+  int view;
+  int most;
+  const char* why;
+};
+const Undrawn kUndrawn[] = {
+    {"oa_dm6", 9, 60,
+     "a wall's triangles (face 627) leave a sliver of it uncovered: two of its vertices lie 0.125 apart on one edge"},
+    {"oa_koth1", 17, 300, "a gap between a wall, a slanted beam and the floor: no face of the map lies behind it"},
+    {"pul1ctf", 13, 4, "a gap between faces, where no face lies behind it and the sky's cells do not reach"},
+    {"pul1ctf", 26, 4, "the same gap, from the start that mirrors view 13's"},
+    // Their sky material loses its skyParms line to the script reader (a "//" comment ends the
+    // line before it), so the sky draws nothing. They leave the table once the line is kept.
+    {"am_spacecont", -1, -1, "the sky (textures/skies/earthsky01) is drawn without its sky box"},
+    {"oa_ctf4ish", -1, -1, "the sky (textures/skies/earthsky01) is drawn without its sky box"},
+    {"suspended", -1, -1, "the sky (textures/skies/earthsky01) is drawn without its sky box"},
+};
+
+const Undrawn* UndrawnView(const std::string& map, int view) {
+  for (const Undrawn& undrawn : kUndrawn)
+    if (map == undrawn.map && (undrawn.view == -1 || view == undrawn.view)) return &undrawn;
+  return nullptr;
+}
+
+int CountOf(const std::vector<uint8_t>& pixels, const EngineOnWindow::Rgb& colour) {
+  int count = 0;
+  for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+    if (pixels[i] == colour.r && pixels[i + 1] == colour.g && pixels[i + 2] == colour.b) ++count;
+  return count;
+}
+
+// The starts' views, then the first start's turned and raised ones.
+std::vector<ViewSetup> CoverageViews(const std::vector<PlayerStart>& starts) {
+  std::vector<ViewSetup> views;
+  for (const PlayerStart& start : starts) views.push_back(StartView(start));
+  for (float turn : {90.0f, 180.0f, 270.0f}) {
+    PlayerStart turned = starts.front();
+    turned.angle += turn;
+    views.push_back(StartView(turned));
+  }
+  ViewSetup up = StartView(starts.front());
+  up.angles[0] = 45.0f;  // pitch up
+  up.ComputeMatrix();
+  views.push_back(up);
+  return views;
+}
+
+class RealMapsCoverageTest : public RealMapsDisplayTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RealMapsCoverageTest, EveryViewIsDrawnAllOver) {
+  const std::string map = GetParam();
+  ASSERT_TRUE(window.LoadMap(map.c_str())) << window.device.text;
+  const std::vector<PlayerStart> starts = PlayerStarts(window.api->GetEntities());
+  ASSERT_FALSE(starts.empty());
+  const std::vector<ViewSetup> views = CoverageViews(starts);
+
+  // The colour is one that a frame of the map, drawn over black, does not hold.
+  std::vector<uint8_t> pixels;
+  window.Frame(views.front(), &pixels);
+  EXPECT_EQ(0, CountOf(pixels, kMagenta));
+
+  vars->SetInt("r_clear", 0, 0);
+  std::string counts;
+  int unlimited = 0;  // pixels left undrawn where the table sets no limit
+  for (size_t i = 0; i < views.size(); ++i) {
+    window.ClearColour(kMagenta);
+    window.Frame(views[i], &pixels);
+    const int undrawn = CountOf(pixels, kMagenta);
+    counts += " " + std::to_string(undrawn);
+    const Undrawn* known = UndrawnView(map, static_cast<int>(i));
+    if (known == nullptr) {
+      EXPECT_EQ(0, undrawn) << "view " << i;
+    } else if (known->most >= 0) {
+      EXPECT_LE(undrawn, known->most) << "view " << i << ": " << known->why;
+    } else {
+      unlimited += undrawn;
+    }
+  }
+  vars->SetInt("r_clear", 1, 0);
+  if (const Undrawn* known = UndrawnView(map, -1); known != nullptr && known->most < 0) {
+    EXPECT_GT(unlimited, 0) << "drawn all over now: the map leaves the table";
+  }
+  printf("undrawn pixels of %s, %zu starts, then turned 90, 180, 270 and up:%s\n", map.c_str(), starts.size(),
+         counts.c_str());
+  window.api->UnloadMap();
+}
+
+INSTANTIATE_TEST_SUITE_P(AllMaps, RealMapsCoverageTest, ::testing::ValuesIn(kAllMaps),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 }  // namespace

@@ -105,6 +105,52 @@ TEST_F(VisibilityTest, TheSkyFacesAreLeftToTheSkyBoxOnlyWhileItIsShown) {
   }
 }
 
+// A map may have more than one sky material, each over a part of it: the west wall is one here,
+// the ceiling another that sorts after it. Every sky face goes to the sky box, which takes the
+// first of the sky materials the frame sees: from cluster 2 that is the ceiling's (leaf 0, with
+// the west wall, is hidden), from cluster 1 the west wall's.
+TEST_F(VisibilityTest, EverySkyMaterialGoesToTheSkyBoxWhichTakesTheFirstOneSeen) {
+  const int kStorm = NUM_SHADERS;
+  MapWriter twoSkies = Room::Build();
+  twoSkies.shaders.push_back(twoSkies.shaders[SHADER_SKY]);
+  twoSkies.shaders.back().name = "textures/test/storm";
+  twoSkies.faces[FACE_SKY].shaderNum = kStorm;
+  twoSkies.faces[FACE_WEST_WALL].shaderNum = SHADER_SKY;
+  Layer cloud;  // the stage whose selection shows which sky is drawn
+  LoadAndInit(twoSkies, [&] {
+    for (const int sky : {static_cast<int>(SHADER_SKY), kStorm}) {
+      MaterialOf(sky)->numLayers = 1;
+      MaterialOf(sky)->layers[0] = &cloud;
+    }
+  });
+  ASSERT_EQ(SHADER_SKY, bsp.skyShaderRef);
+
+  const struct {
+    const char* what;
+    Vec3 eye;
+    int sky;
+  } cases[] = {
+      {"cluster 2 sees the ceiling only", V(96, -32, 64), kStorm},
+      {"cluster 1 sees both", V(112, 32, 64), SHADER_SKY},
+      {"cluster 2 again", V(96, -32, 64), kStorm},
+  };
+  for (const auto& c : cases) {
+    Frame(c.eye, kAlongMinusX, 30.0f);
+    const std::vector<int> faces = DrawnFaces();
+    EXPECT_EQ(0, std::count(faces.begin(), faces.end(), FACE_SKY)) << c.what;
+    EXPECT_EQ(0, std::count(faces.begin(), faces.end(), FACE_WEST_WALL)) << c.what;
+    EXPECT_TRUE(bsp.skyBox.IsVisible()) << c.what;
+    EXPECT_EQ(MaterialOf(c.sky), bsp.skyBox.GetShader()) << c.what;
+    const int other = c.sky == kStorm ? SHADER_SKY : kStorm;
+    const auto selected = [&](int shaderNum) {
+      return std::count_if(drawing.changes.begin(), drawing.changes.end(),
+                           [&](const DrawingRender::Change& change) { return change.shader == MaterialOf(shaderNum); });
+    };
+    EXPECT_EQ(1, selected(c.sky)) << c.what;
+    EXPECT_EQ(0, selected(other)) << c.what;
+  }
+}
+
 // The sky box lies behind the whole map. It is drawn after the runs whose material hides what is
 // behind it and before the first one that could let it show through, so that the frame is that
 // of the sky drawn first. The room's materials have no stages (they draw nothing) unless a case
