@@ -233,7 +233,6 @@ class BSP {
   void BuildVisibility(const BspFile& file);
   void BuildAreas(const BspFile& file);
   void LoadShaderHandles();
-  bool IsDrawnUnderAnotherEntry(const ShaderRef& ref) const;
   void BindFaces();
   void BindAreas();
   void FindSky();

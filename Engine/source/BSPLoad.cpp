@@ -18,7 +18,6 @@
 #include "Engine/source/BezierPatch.h"
 #include "Engine/source/Tex.h"
 #include "Kernel/source/Kernel.h"
-#include "Platform/CaselessPath.h"
 
 namespace {
 
@@ -372,22 +371,8 @@ void BSP::BuildAreas(const BspFile& file) {
   }
 }
 
-// A map may list a material more than once with other surface flags, and the shader manager
-// keeps those of the first load of a name: an entry marked "no draw" listed first would hide
-// the faces of every other entry of its name. A name is loaded as drawn when any entry of it
-// is; each entry keeps its own flags for the traces.
 void BSP::LoadShaderHandles() {
-  for (ShaderRef& ref : shaderRefs) {
-    int32_t flags = ref.surfaceFlags;
-    if ((flags & SURFFLAG_NODRAW) != 0 && IsDrawnUnderAnotherEntry(ref)) flags &= ~SURFFLAG_NODRAW;
-    ref.handle = LoadMaterial(ref.name, flags, ref.type);
-  }
-}
-
-bool BSP::IsDrawnUnderAnotherEntry(const ShaderRef& ref) const {
-  for (const ShaderRef& other : shaderRefs)
-    if ((other.surfaceFlags & SURFFLAG_NODRAW) == 0 && CompareCaseless(other.name, ref.name) == 0) return true;
-  return false;
+  for (ShaderRef& ref : shaderRefs) ref.handle = LoadMaterial(ref.name, ref.surfaceFlags, ref.type);
 }
 
 void BSP::Report() const {

@@ -152,26 +152,6 @@ TEST_F(BSPLoadTest, EveryMaterialIsRequestedWithTheKindOfItsLastFace) {
   EXPECT_EQ(materials.Find("textures/room/floor"), &materials.slots[bsp.shaderRefs[SHADER_FLOOR].handle]);
 }
 
-// The floor's material listed twice: first marked "no draw" (with a face of its own), then as
-// the floor's face has it. The material is drawn, whichever entry loads it first; each entry
-// keeps its flags. A name that every entry marks stays undrawn.
-TEST_F(BSPLoadTest, AMaterialListedAlsoWithoutNoDrawIsLoadedAsDrawn) {
-  MapWriter room = Build();
-  const int kDrawn = NUM_SHADERS;
-  room.shaders.push_back(room.shaders[SHADER_FLOOR]);
-  room.shaders[SHADER_FLOOR].surfaceFlags = 0xc80;
-  room.shaders.push_back(room.shaders[SHADER_CLIP]);
-  room.shaders.back().name = "TEXTURES/common/CLIP";
-  room.faces[FACE_FLOOR].shaderNum = kDrawn;
-  room.faces[FACE_WEST_WALL].shaderNum = SHADER_FLOOR;
-  ASSERT_TRUE(Load(room));
-  EXPECT_EQ("load textures/room/floor 3072 1", materials.log[1 + SHADER_FLOOR]);
-  EXPECT_EQ("load textures/common/clip 128 1", materials.log[1 + SHADER_CLIP]);
-  EXPECT_EQ("load TEXTURES/common/CLIP 128 1", materials.log.back());
-  EXPECT_EQ(0xc80, bsp.shaderRefs[SHADER_FLOOR].surfaceFlags);
-  EXPECT_EQ(bsp.shaderRefs[SHADER_FLOOR].handle, bsp.shaderRefs[kDrawn].handle);
-}
-
 TEST_F(BSPLoadTest, LightmapsAreBrightenedUploadedAndLetGo) {
   ASSERT_TRUE(Load(Build()));
   // Two lightmaps, then the ramp.
