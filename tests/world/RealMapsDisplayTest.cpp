@@ -163,8 +163,8 @@ const char* const kAllMaps[] = {
 
 const EngineOnWindow::Rgb kMagenta = {255, 0, 255};
 
-// Views that are not drawn all over, each for a reason in the map's own data: a view number
-// (-1 for every view of the map), the most pixels left undrawn (-1 for no limit) and why.
+// Views that are not drawn all over, each for a reason in the map's own data: the view's
+// number, the most pixels it may leave undrawn and why.
 struct Undrawn {
   const char* map;
   int view;
@@ -177,16 +177,11 @@ const Undrawn kUndrawn[] = {
     {"oa_koth1", 17, 300, "a gap between a wall, a slanted beam and the floor: no face of the map lies behind it"},
     {"pul1ctf", 13, 4, "a gap between faces, where no face lies behind it and the sky's cells do not reach"},
     {"pul1ctf", 26, 4, "the same gap, from the start that mirrors view 13's"},
-    // Their sky material loses its skyParms line to the script reader (a "//" comment ends the
-    // line before it), so the sky draws nothing. They leave the table once the line is kept.
-    {"am_spacecont", -1, -1, "the sky (textures/skies/earthsky01) is drawn without its sky box"},
-    {"oa_ctf4ish", -1, -1, "the sky (textures/skies/earthsky01) is drawn without its sky box"},
-    {"suspended", -1, -1, "the sky (textures/skies/earthsky01) is drawn without its sky box"},
 };
 
 const Undrawn* UndrawnView(const std::string& map, int view) {
   for (const Undrawn& undrawn : kUndrawn)
-    if (map == undrawn.map && (undrawn.view == -1 || view == undrawn.view)) return &undrawn;
+    if (map == undrawn.map && view == undrawn.view) return &undrawn;
   return nullptr;
 }
 
@@ -229,7 +224,6 @@ TEST_P(RealMapsCoverageTest, EveryViewIsDrawnAllOver) {
 
   vars->SetInt("r_clear", 0, 0);
   std::string counts;
-  int unlimited = 0;  // pixels left undrawn where the table sets no limit
   for (size_t i = 0; i < views.size(); ++i) {
     window.ClearColour(kMagenta);
     window.Frame(views[i], &pixels);
@@ -238,16 +232,11 @@ TEST_P(RealMapsCoverageTest, EveryViewIsDrawnAllOver) {
     const Undrawn* known = UndrawnView(map, static_cast<int>(i));
     if (known == nullptr) {
       EXPECT_EQ(0, undrawn) << "view " << i;
-    } else if (known->most >= 0) {
-      EXPECT_LE(undrawn, known->most) << "view " << i << ": " << known->why;
     } else {
-      unlimited += undrawn;
+      EXPECT_LE(undrawn, known->most) << "view " << i << ": " << known->why;
     }
   }
   vars->SetInt("r_clear", 1, 0);
-  if (const Undrawn* known = UndrawnView(map, -1); known != nullptr && known->most < 0) {
-    EXPECT_GT(unlimited, 0) << "drawn all over now: the map leaves the table";
-  }
   printf("undrawn pixels of %s, %zu starts, then turned 90, 180, 270 and up:%s\n", map.c_str(), starts.size(),
          counts.c_str());
   window.api->UnloadMap();
