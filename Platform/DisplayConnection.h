@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// The program's connection to its X display. When the X server goes away, Xlib's own handling
+// ends the process from inside whichever call found the broken connection, and SDL's clean-up
+// at exit then waits for ever for an answer from the dead server. Watched, the loss is only
+// marked: the failed call and every later one on the connection return at once, and the
+// program ends from its main loop, in order.
+
+// Watches the connection that the window was made on (the first call sets the watch up).
+void WatchDisplayConnection(uint32_t window);
+// True once the display connection is lost: nothing can be drawn or read from it again.
+bool DisplayConnectionLost();
