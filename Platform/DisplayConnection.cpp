@@ -32,3 +32,7 @@ void WatchDisplayConnection(uint32_t window) {
 }
 
 bool DisplayConnectionLost() { return lost.load(); }
+
+void LeaveLostDisplay() {
+  if (DisplayConnectionLost() && SDL_GL_GetCurrentContext() != nullptr) SDL_GL_MakeCurrent(nullptr, nullptr);
+}

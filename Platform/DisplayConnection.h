@@ -12,3 +12,7 @@
 void WatchDisplayConnection(uint32_t window);
 // True once the display connection is lost: nothing can be drawn or read from it again.
 bool DisplayConnectionLost();
+// Unbinds the current OpenGL context once the display is lost, so that no more drawing reaches
+// the driver: it would ask the dead server for the window's size, take the failed answer's
+// garbage for it and draw into buffers of that size.
+void LeaveLostDisplay();

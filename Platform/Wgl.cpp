@@ -61,9 +61,9 @@ SDL_Window* WindowOf(HWND id) {
   return SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindowFromID(id) : nullptr;
 }
 
-// Once the window's display connection is lost, a swap would have the driver ask the dead
-// server for the window's size, take the failed answer's garbage for it and resize its buffers
-// to that; nothing can be shown any more anyway.
+// Once the window's display connection is lost nothing can be shown again, and drawing after
+// a swap would have the driver ask the dead server for the window's size, take the failed
+// answer's garbage for it and draw into buffers of that size.
 bool DisplayLost(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -437,6 +437,15 @@ BOOL SwapBuffers(HDC dc) {
     return 0;
   }
   SDL_GL_SwapWindow(window);
+  // A swap that found the display gone leaves no context bound, so that the drawing that goes
+  // on (the rest of a map load, the shutdown) does nothing.
+  if (DisplayLost(window)) {
+    LayerState& s = State();
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    s.currentContext = nullptr;
+    s.currentDc = nullptr;
+    return 0;
+  }
   return 1;
 }
 

@@ -151,9 +151,11 @@ void WinMain::MainLoop() {
 }
 
 bool WinMain::RunOnce() {
-  if (DisplayGone()) return false;
   PlatformMessage message;
-  if (PeekPlatformMessage(&message)) {
+  const bool waiting = PeekPlatformMessage(&message);
+  // Reading the messages is what most often finds the display gone; no frame follows.
+  if (DisplayGone()) return false;
+  if (waiting) {
     if (IsQuitMessage(message)) return false;
     DispatchPlatformMessage(message);
     return true;
@@ -170,6 +172,7 @@ bool WinMain::RunOnce() {
 bool WinMain::DisplayGone() {
   if (!displayLost && DisplayConnectionLost()) {
     displayLost = true;
+    LeaveLostDisplay();
     out->Print(kDisplayLost);
     fputs(kDisplayLost, stderr);
   }

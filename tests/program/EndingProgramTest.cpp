@@ -72,7 +72,7 @@ struct EndingCase {
   const char* name;
   int signal;          // sent to the program; 0: its display is ended instead
   int status;          // the program's exit status
-  const char* errors;  // on its standard error and in its log; nullptr for none
+  const char* errors;  // all of its standard error, and in its log; nullptr for none
 };
 
 const char kDisplayLost[] = "*** The connection to the display was lost; the program ends\n";
@@ -134,8 +134,10 @@ TEST_P(EndingProgramTest, EndsInOrderAndSavesTheDemoRecordedSoFar) {
 
   const std::string log = run->Log();
   const std::string errors = run->Errors();
+  // Nothing else on standard error: no crash report, from the program or a sanitiser, which
+  // ends the program with status 1 as well.
+  EXPECT_EQ(errors, c.errors != nullptr ? c.errors : "");
   if (c.errors != nullptr) {
-    EXPECT_NE(errors.find(c.errors), std::string::npos) << errors;
     EXPECT_NE(log.find(c.errors), std::string::npos) << log;
   } else {
     EXPECT_EQ(log.find("***"), std::string::npos) << log;
