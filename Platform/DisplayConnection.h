@@ -8,7 +8,7 @@
 // marked: the failed call and every later one on the connection return at once, and the
 // program ends from its main loop, in order.
 
-// Watches the connection that the window was made on (the first call sets the watch up).
+// Watches the connection that the window was made on; again for a later window, harmlessly.
 void WatchDisplayConnection(uint32_t window);
 // True once the display connection is lost: nothing can be drawn or read from it again.
 bool DisplayConnectionLost();
