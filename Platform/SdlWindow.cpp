@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "Platform/DisplayConnection.h"
 #include "Platform/Keyboard.h"
 #include "Platform/SdlKeyCodes.h"
 
@@ -17,7 +19,16 @@ struct WindowEntry {
 };
 std::vector<WindowEntry> windows;
 
-SDL_Window* Find(uint32_t window) { return window != 0 ? SDL_GetWindowFromID(window) : nullptr; }
+// Once the display is lost its windows are gone with it: SDL would wait for the dead server's
+// answers to a window's calls, so none is made.
+SDL_Window* Find(uint32_t window) {
+  return window != 0 && !DisplayConnectionLost() ? SDL_GetWindowFromID(window) : nullptr;
+}
+
+// SDL's clean-up would wait for ever for a display that is lost.
+void QuitSdl() {
+  if (!DisplayConnectionLost()) SDL_Quit();
+}
 
 PlatformMessageKind WindowEventKind(uint8_t event) {
   switch (event) {
@@ -67,9 +78,12 @@ bool PlatformVideoInit() {
   // Software-drawn windows (the splash) paint through the X server, not a GL renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  // A write to the display's socket once the server is gone fails rather than ending the
+  // program before it can save what it holds.
+  signal(SIGPIPE, SIG_IGN);
   static bool quitRegistered = false;
   if (!quitRegistered) {
-    atexit(SDL_Quit);
+    atexit(QuitSdl);
     quitRegistered = true;
   }
   // The visual of an OpenGL window is fixed when the window is made.
@@ -87,7 +101,7 @@ bool PlatformVideoInit() {
 
 uint32_t CreatePlatformWindow(const char* title, PlatformWindowStyle style, int x, int y,
                               int width, int height, PlatformWindowProc procedure) {
-  if (!PlatformVideoInit()) return 0;
+  if (!PlatformVideoInit() || DisplayConnectionLost()) return 0;
   Uint32 flags = SDL_WINDOW_HIDDEN;
   switch (style) {
     case WINDOW_CAPTION: flags |= SDL_WINDOW_OPENGL; break;
@@ -101,6 +115,7 @@ uint32_t CreatePlatformWindow(const char* title, PlatformWindowStyle style, int 
   SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
   if (window == nullptr) return 0;
   uint32_t id = SDL_GetWindowID(window);
+  WatchDisplayConnection(id);
   windows.push_back(WindowEntry{id, procedure});
   return id;
 }

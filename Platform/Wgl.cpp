@@ -1,6 +1,8 @@
 #include "Platform/Wgl.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib-xcb.h>
 
 #include <algorithm>
 #include <cstring>
@@ -57,6 +59,16 @@ bool IsContext(HGLRC context) {
 
 SDL_Window* WindowOf(HWND id) {
   return SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindowFromID(id) : nullptr;
+}
+
+// Once the window's display connection is lost nothing can be shown again, and drawing after
+// a swap would have the driver ask the dead server for the window's size, take the failed
+// answer's garbage for it and draw into buffers of that size.
+bool DisplayLost(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+         xcb_connection_has_error(XGetXCBConnection(info.info.x11.display)) != 0;
 }
 
 bool IsOpenGLWindow(HDC dc) {
@@ -421,10 +433,19 @@ BOOL SetPixelFormat(HDC dc, int format, const PixelFormatDescriptor*) {
 
 BOOL SwapBuffers(HDC dc) {
   SDL_Window* window = IsDevice(dc) ? WindowOf(dc->id) : nullptr;
-  if (window == nullptr) {
+  if (window == nullptr || DisplayLost(window)) {
     return 0;
   }
   SDL_GL_SwapWindow(window);
+  // A swap that found the display gone leaves no context bound, so that the drawing that goes
+  // on (the rest of a map load, the shutdown) does nothing.
+  if (DisplayLost(window)) {
+    LayerState& s = State();
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    s.currentContext = nullptr;
+    s.currentDc = nullptr;
+    return 0;
+  }
   return 1;
 }
 

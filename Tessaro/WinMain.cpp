@@ -1,5 +1,7 @@
 #include "Tessaro/WinMain.h"
 
+#include <cstdio>
+
 #include "Common/Report.h"
 #include "Common/TesICmdSystem.h"
 #include "Common/TesIEngine.h"
@@ -14,6 +16,7 @@
 #include "Common/TesIVirtualMachine.h"
 #include "Kernel/source/Kernel.h"
 #include "Platform/CaselessPath.h"
+#include "Platform/DisplayConnection.h"
 #include "Platform/SdlWindow.h"
 #include "Tessaro/DisplayVariables.h"
 #include "Tessaro/SplashDialog.h"
@@ -28,6 +31,7 @@ namespace {
 
 const int kInstance = 1;
 const char kPlatform[] = "x86_64/linux";
+const char kDisplayLost[] = "*** The connection to the display was lost; the program ends\n";
 
 // The renderer library of this system answers version 2; any other name asks for version 1.
 int RenderVersion() { return CompareCaseless(renderModule.string, "Lumora") == 0 ? 2 : 1; }
@@ -55,13 +59,19 @@ bool NeedsQuotes(const char* word) {
 
 WinMain::WinMain(Kernel& kernel, Win32Window& window, SplashDialog& splash,
                  const ModuleRow* const* rows, int rowCount)
-    : kernel(kernel), window(window), splash(splash), rows(rows), rowCount(rowCount), silent(true) {}
+    : kernel(kernel),
+      window(window),
+      splash(splash),
+      rows(rows),
+      rowCount(rowCount),
+      silent(true),
+      displayLost(false) {}
 
 int WinMain::Run(const char* commandLine) {
   StartUp(commandLine);
   MainLoop();
   ShutDown();
-  return 0;
+  return displayLost ? 1 : 0;
 }
 
 bool WinMain::HasRow(int type) const {
@@ -142,7 +152,10 @@ void WinMain::MainLoop() {
 
 bool WinMain::RunOnce() {
   PlatformMessage message;
-  if (PeekPlatformMessage(&message)) {
+  const bool waiting = PeekPlatformMessage(&message);
+  // Reading the messages is what most often finds the display gone; no frame follows.
+  if (DisplayGone()) return false;
+  if (waiting) {
     if (IsQuitMessage(message)) return false;
     DispatchPlatformMessage(message);
     return true;
@@ -151,8 +164,19 @@ bool WinMain::RunOnce() {
   input->Update();
   int result = game->Frame();
   if (result == 0) return false;
-  if (result == 2) VideoRestart();
+  if (result == 2 && !DisplayGone()) VideoRestart();
   return true;
+}
+
+// A lost display never comes back: the program ends as on the quit message, and says why.
+bool WinMain::DisplayGone() {
+  if (!displayLost && DisplayConnectionLost()) {
+    displayLost = true;
+    LeaveLostDisplay();
+    out->Print(kDisplayLost);
+    fputs(kDisplayLost, stderr);
+  }
+  return displayLost;
 }
 
 // The timer and the sound layer keep running; the display variables stay registered.

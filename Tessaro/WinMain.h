@@ -27,12 +27,12 @@ class WinMain {
   WinMain(Kernel& kernel, Win32Window& window, SplashDialog& splash, const ModuleRow* const* rows,
           int rowCount);
 
-  // Start-up, the main loop until it ends, shutdown; 0. commandLine runs as console text once
-  // every module is up.
+  // Start-up, the main loop until it ends, shutdown; 0, or 1 when the loop ended because the
+  // display connection was lost. commandLine runs as console text once every module is up.
   int Run(const char* commandLine);
 
   void StartUp(const char* commandLine);
-  // Until the quit message, or a frame that returns 0.
+  // Until the quit message, a frame that returns 0, or the loss of the display.
   void MainLoop();
   // One pass of the loop: a waiting message, else a frame. False when the loop ends.
   bool RunOnce();
@@ -52,13 +52,15 @@ class WinMain {
   void ReleaseLayers();
   void ReleaseKernelModules();
   bool HasRow(int type) const;
+  bool DisplayGone();
 
   Kernel& kernel;
   Win32Window& window;
   SplashDialog& splash;
   const ModuleRow* const* rows;
   int rowCount;
-  bool silent;  // no sound layer
+  bool silent;       // no sound layer
+  bool displayLost;  // the loop ended on the loss of the display
 };
 
 // The words of a command line joined by blanks into one text, as the console reads it; a word

@@ -30,7 +30,8 @@ include_directories(${CMAKE_SOURCE_DIR})
 # libraries PRIVATE, so their own include paths do not reach other folders either.
 set(TES_PLATFORM_ONLY_DIR ${CMAKE_BINARY_DIR}/platform-only)
 foreach(header SDL.h SDL2/SDL.h lua.h lualib.h lauxlib.h lua.hpp lua5.1/lua.h lua5.1/lualib.h
-    lua5.1/lauxlib.h lua5.1/lua.hpp AL/al.h AL/alc.h AL/alext.h sndfile.h jpeglib.h zlib.h)
+    lua5.1/lauxlib.h lua5.1/lua.hpp AL/al.h AL/alc.h AL/alext.h sndfile.h jpeglib.h zlib.h SDL_syswm.h
+    X11/Xlib.h X11/Xlib-xcb.h xcb/xcb.h)
   file(CONFIGURE OUTPUT ${TES_PLATFORM_ONLY_DIR}/${header}
     CONTENT "#error \"<${header}> is included only inside Platform/\"\n")
 endforeach()

@@ -205,7 +205,7 @@ int Game::Init() {
 
 int Game::Shutdown() {
   UnloadMap();
-  if (sound != nullptr) sound->FreeSample(musicSample);
+  if (sound != nullptr && musicSample >= 0) sound->FreeSample(musicSample);
   musicSample = -1;
   for (int i = 0; i < mapCount; ++i) {
     free(mapNames[i]);

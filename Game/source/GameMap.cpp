@@ -157,7 +157,8 @@ void Game::LoadMap(bool withoutServer, const char* name) {
   uiModule->SetState(TES_UI_INGAME, name);
 
   snprintf(mapName, sizeof mapName, "%s", name);
-  if (sound != nullptr) sound->Play(nullptr, 0, musicSample);
+  // Without music (g_music unset) there is no sample to play.
+  if (sound != nullptr && musicSample >= 0) sound->Play(nullptr, 0, musicSample);
 }
 
 void Game::UnloadMap() {

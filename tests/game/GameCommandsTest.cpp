@@ -81,8 +81,7 @@ TEST_F(GameTest, MapCommandStartsTheMapInOrder) {
               ElementsAre("engine.DrawOverlays", "engine.EndFrame", "engine.UnloadMap", "[ui] SetState 1 (null)",
                           "engine.LoadMap first", "engine.LoadShadersAndTextures", "engine.InitWorld",
                           "Server API v1.2\n", "[server] Init 0", "Client API v1.1\n", "[server] ClientConnect 0",
-                          "[server] ClientBegin 0", "[client] Init 0 entities 1", "[ui] SetState 2 first",
-                          "sound.Play (null) 0 -1"));
+                          "[server] ClientBegin 0", "[client] Init 0 entities 1", "[ui] SetState 2 first"));
   EXPECT_STREQ(made->MapName(), "first");
 }
 

@@ -36,8 +36,7 @@ TEST_F(GameTest, ShutdownEndsTheMapAndUndoesInitInOrder) {
   made->Shutdown();
   started = false;
   EXPECT_TRUE(Logged({"engine.DrawOverlays", "engine.EndFrame", "engine.UnloadMap", "[client] Shutdown",
-                      "[server] Shutdown", "[ui] SetState 1 (null)", "sound.FreeSample -1",
-                      "engine.ReleaseShader 1", "engine.ReleaseShader 2", "engine.ReleaseShader 3",
+                      "[server] Shutdown", "[ui] SetState 1 (null)", "engine.ReleaseShader 1", "engine.ReleaseShader 2", "engine.ReleaseShader 3",
                       "[ui] Shutdown", "[library] Delete own"}));
   varSystem.SetInt("g_step", 7, 0);
   EXPECT_EQ(g_step.intValue, 19);
@@ -52,6 +51,15 @@ TEST_F(GameTest, MusicLoadsAtStartPlaysWithEachMapAndIsFreedAtShutdown) {
   made->Shutdown();
   started = false;
   EXPECT_THAT(Entries("sound."), ElementsAre("sound.Play (null) 0 5", "sound.FreeSample 5"));
+}
+
+// The sound layer would refuse the handle of no music with a warning in a clean run's log.
+TEST_F(GameTest, WithoutMusicNoMusicIsPlayedOrFreed) {
+  Start();
+  cmdSystem.ExecString("map test");
+  made->Shutdown();
+  started = false;
+  EXPECT_THAT(Entries("sound."), IsEmpty());
 }
 
 TEST_F(GameTest, MusicLoadsOnceAtInitInLoopingTwoDMode) {

@@ -25,7 +25,7 @@ set(project_folders Common Platform Kernel Lumora Engine Animation Sound Game Te
   Client UI tests tools scripts)
 
 # Third-party headers: only Platform/ includes them; the OpenGL headers the renderer too.
-set(third_party "^(SDL2?/|SDL[._]|lua|lauxlib\\.h|lualib\\.h|AL/|sndfile\\.h|jpeglib\\.h|jconfig\\.h|jmorecfg\\.h|zlib\\.h|zconf\\.h)")
+set(third_party "^(SDL2?/|SDL[._]|X11/|xcb/|lua|lauxlib\\.h|lualib\\.h|AL/|sndfile\\.h|jpeglib\\.h|jconfig\\.h|jmorecfg\\.h|zlib\\.h|zconf\\.h)")
 set(opengl "^GL/")
 
 set(refused)

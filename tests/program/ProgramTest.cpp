@@ -137,6 +137,8 @@ TEST_F(ProgramTest, PlaysTheSampleMapTakesAScreenshotOfItsSkyWithF12AndEndsInOrd
       << log;
   EXPECT_EQ(log.substr(log.size() - strlen("--- Destroying window\n")), "--- Destroying window\n")
       << "nothing reaches the log once the window is gone and the output device shut down";
+  // The sound layer started (its "Done!" above), and a run of our own data warns of nothing.
+  EXPECT_EQ(log.find("***"), std::string::npos) << log;
 }
 
 TEST_F(ProgramTest, QuitOnTheCommandLineEndsTheProgramAfterItsFirstFrame) {
