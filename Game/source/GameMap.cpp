@@ -46,7 +46,8 @@ const LibraryBinding kClient = {"CreateClient", "DeleteClient", "Can't find clie
                                 "Can't find symbol DeleteClient in Client.dll\n"};
 
 template <class Object>
-void Bind(TesIGame* owner, const LibraryBinding& binding, const char* name, DllHandle& library, Object*& object) {
+void Bind(TesIGame* owner, const LibraryBinding& binding, const char* name, DllHandle& library,
+          Object*& object) {
   ModuleImport import = {owner, sound, vars, out, timer, engine, input, cmds, fsys};
   library = LoadDll(name);
   if (library == nullptr) {
@@ -129,6 +130,9 @@ void FillRecord(Entities& entities, const Entity* entity, const EntityClass* ent
 void Game::BindUI() { Bind(this, kUI, libraries.ui, uiLib, uiModule); }
 void Game::BindServer() { Bind(this, kServer, libraries.server, serverLib, serverModule); }
 void Game::BindClient() { Bind(this, kClient, libraries.client, clientLib, clientModule); }
+void Game::UnbindUI() { Unbind(kUI, uiLib, uiModule); }
+void Game::UnbindServer() { Unbind(kServer, serverLib, serverModule); }
+void Game::UnbindClient() { Unbind(kClient, clientLib, clientModule); }
 
 bool Game::StartMap(bool withoutServer, const char* name) {
   if (!engine->LoadMap(name)) return false;
@@ -137,10 +141,6 @@ bool Game::StartMap(bool withoutServer, const char* name) {
   LoadMap(withoutServer, name);
   return true;
 }
-
-void Game::UnbindUI() { Unbind(kUI, uiLib, uiModule); }
-void Game::UnbindServer() { Unbind(kServer, serverLib, serverModule); }
-void Game::UnbindClient() { Unbind(kClient, clientLib, clientModule); }
 
 void Game::LoadMap(bool withoutServer, const char* name) {
   noServer = withoutServer;
