@@ -15,8 +15,9 @@
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
 #include "Common/Tokenizer.h"
-#include "Game/source/Game.h"
+#include "Game/source/DemoHost.h"
 #include "Game/source/LocalPlayer.h"
+#include "Kernel/source/Kernel.h"
 #include "Platform/SafePath.h"
 
 Demo demo;
@@ -127,7 +128,7 @@ bool Demo::NumberedPath(int first, char (&out)[PATH_SIZE]) const {
   return false;
 }
 
-void Demo::StartRecord(const char* name) {
+void Demo::StartRecord(DemoHost& game, const char* name) {
   if (Busy(*this)) return;
   char chosen[PATH_SIZE];
   if (name != nullptr ? !NamedPath(name, chosen) : !NumberedPath(NextDemoNumber(), chosen)) return;
@@ -140,15 +141,14 @@ void Demo::StartRecord(const char* name) {
   header = DemoHeader();
   header.version = VERSION;
   // Taken now: the map's name is gone when its unloading stops the recording.
-  const Game* game = GameInstance();
-  snprintf(header.mapName, sizeof header.mapName, "%s", game != nullptr ? game->MapName() : "");
+  snprintf(header.mapName, sizeof header.mapName, "%s", game.MapName());
   recordedBytes = DemoFile::HEADER_SIZE;
   memcpy(path, chosen, sizeof path);
   numbered = name == nullptr;
   recording = true;
 }
 
-void Demo::RecordFrame(LocalPlayer& local) {
+void Demo::RecordFrame(DemoHost& game, LocalPlayer& local) {
   if (!recording || header.frameCount >= MAX_FRAMES) return;
   DemoFrame& frame = frames[header.frameCount];
   frame.entityCount = 0;
@@ -158,9 +158,8 @@ void Demo::RecordFrame(LocalPlayer& local) {
   recordedBytes += DemoFile::FRAME_SIZE;
   char text[160];
   snprintf(text, sizeof text, "Recording demo to : %s (%d kb)", path, recordedBytes / 1024);
-  const int font = GameInstance() != nullptr ? GameInstance()->Font() : -1;
-  engine->DrawString(text, font, 200.0f, 100.0f, 0.75f, 7);
-  engine->DrawString(text, font, 201.0f, 101.0f, 0.75f, 0);
+  engine->DrawString(text, game.Font(), 200.0f, 100.0f, 0.75f, 7);
+  engine->DrawString(text, game.Font(), 201.0f, 101.0f, 0.75f, 0);
 }
 
 void Demo::StopRecord() {
@@ -225,32 +224,23 @@ void Demo::LoadFile(const char* name) {
   loaded = true;
 }
 
-void Demo::StartPlayback() {
+void Demo::StartPlayback(DemoHost& game) {
   currentFrame = 0;
   accumulatedMs = FRAME_MS;
   if (!loaded) return;
-  Game* game = GameInstance();
   header.mapName[sizeof header.mapName - 1] = '\0';
-  const bool sameMap = strcmp(header.mapName, game->MapName()) == 0;
+  const bool sameMap = strcmp(header.mapName, game.MapName()) == 0;
   // Asked while playing, the demo just read starts over on the running map, or, when it was
   // recorded on another map, plays there as the demo list's next demo does.
   if (Busy(*this) && (recording || sameMap)) return;
   // A demo without frames would never reach its end.
   if (header.frameCount < 1) return;
+  // Not playing while the maps change: ending the running map must not stop this demo.
   playing = false;
-  if (!sameMap) {
-    if (game->IsMapRunning()) game->UnloadMap();
-    if (!engine->LoadMap(header.mapName)) return;
-    engine->LoadShadersAndTextures();
-    engine->InitWorld();
-    game->LoadMap(true, header.mapName);
-  } else {
-    game->RestartClient();
-  }
-  playing = true;
+  playing = game.StartDemoMap(header.mapName);
 }
 
-void Demo::PlaybackFrame(LocalPlayer& local) {
+void Demo::PlaybackFrame(DemoHost& game, LocalPlayer& local) {
   if (currentFrame >= header.frameCount) currentFrame = 0;
   if (currentFrame <= 1) startTime = static_cast<float>(timer->GetTime());
   if (currentFrame == 0) playbackTime = 0;
@@ -265,37 +255,36 @@ void Demo::PlaybackFrame(LocalPlayer& local) {
   accumulatedMs += FloatToInt(static_cast<float>(timer->GetFrameTime() * 1000.0));
   if (currentFrame < header.frameCount) return;
   if (vars->GetInt("g_dev") != 0) {
-    StopPlayback();
+    StopPlayback(game);
     return;
   }
   ReportRate();
   currentFrame = 0;
   accumulatedMs = 0;
-  GameInstance()->RestartClient();
+  game.RestartClient();
   if (listCount == 0) return;
   demoIndex = (demoIndex + 1) % listCount;
-  PlayNextOfList();
+  PlayNextOfList(game);
 }
 
 // The next demo of the list goes on from here on the running map; one recorded on another map
 // is played there instead, from the end of this frame, which is when the map can change.
-void Demo::PlayNextOfList() {
+void Demo::PlayNextOfList(DemoHost& game) {
   const char* name = list[demoIndex];
   LoadFile(name);
-  Game* game = GameInstance();
-  if (!loaded || strcmp(header.mapName, game->MapName()) == 0) return;
+  if (!loaded || strcmp(header.mapName, game.MapName()) == 0) return;
   playing = false;
   char args[LIST_NAME_SIZE + 2];
   snprintf(args, sizeof args, strchr(name, '"') == nullptr ? "\"%s\"" : "%s", name);
-  game->QueueCommand("play", args);
+  game.QueueCommand("play", args);
 }
 
-void Demo::StopPlayback() {
+void Demo::StopPlayback(DemoHost& game) {
   if (!playing) return;
   ReportRate();
   playing = false;
   currentFrame = 0;
-  GameInstance()->QueueCommand("end", nullptr);
+  game.QueueCommand("end", nullptr);
 }
 
 // With g_timedemo set: how fast the frames were shown.

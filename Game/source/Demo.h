@@ -3,13 +3,15 @@
 #include "Common/PlayerState.h"
 #include "Game/source/DemoFile.h"
 
+class DemoHost;
 struct LocalPlayer;
 
 // Demo recording and playback, and the demo list. A demo is the local player's packed state
 // for each server tick of one map, held whole in memory: recording fills the frames and
 // writes the file when it stops; playback reads a file into them first, loads its map without
 // a server and hands the client one recorded state after another, either at the recorded
-// pace or, with g_timedemo set, one a rendered frame, reporting the rate it reached.
+// pace or, with g_timedemo set, one a rendered frame, reporting the rate it reached. What it
+// needs of the game comes with the calls that need it.
 class Demo {
  public:
   enum {
@@ -30,9 +32,9 @@ class Demo {
 
   // Starts recording on the running map into base/demos: under the name, or without one as
   // the next free "demo<N>.dem".
-  void StartRecord(const char* name);
+  void StartRecord(DemoHost& game, const char* name);
   // Stores one frame of the local player after a server tick.
-  void RecordFrame(LocalPlayer& player);
+  void RecordFrame(DemoHost& game, LocalPlayer& player);
   // Stops recording and writes the file; nothing when not recording.
   void StopRecord();
   // Writes the demo in memory to path, replacing the file only once all of it is written.
@@ -43,11 +45,11 @@ class Demo {
   // Plays the demo in memory, on its own map without a server. While a demo plays it says it is
   // busy and starts the demo in memory over: on the running map when it was recorded there,
   // else on its own map.
-  void StartPlayback();
+  void StartPlayback(DemoHost& game);
   // Points the player at the next recorded state; once per client frame while playing.
-  void PlaybackFrame(LocalPlayer& player);
+  void PlaybackFrame(DemoHost& game, LocalPlayer& player);
   // Stops playback and queues "end", which unloads the map at the end of the frame.
-  void StopPlayback();
+  void StopPlayback(DemoHost& game);
 
   // Reads "demo.cmd": false when there is no such file.
   bool ReadList();
@@ -77,7 +79,7 @@ class Demo {
   bool NamedPath(const char* name, char (&out)[PATH_SIZE]) const;
   bool NumberedPath(int first, char (&out)[PATH_SIZE]) const;
   int NextDemoNumber() const;
-  void PlayNextOfList();
+  void PlayNextOfList(DemoHost& game);
   void ReportRate();
 
   DemoFrame* frames;

@@ -11,6 +11,7 @@
 #include "Common/TesIClient.h"
 #include "Common/TesIEngine.h"
 #include "Common/TesIFileSystem.h"
+#include "Common/TesIInput.h"
 #include "Common/TesIRender.h"
 #include "Common/TesIServer.h"
 #include "Common/TesISound.h"
@@ -20,9 +21,7 @@
 #include "Common/Tokenizer.h"
 #include "Common/UserCmd.h"
 #include "Game/source/Demo.h"
-#include "Game/source/GameCommands.h"
 #include "Game/source/LocalPlayer.h"
-#include "Kernel/source/Win32Input.h"
 #include "Platform/SafePath.h"
 
 Variable g_collide("g_collide", 1, 0, true);
@@ -36,6 +35,7 @@ const GameLibraries defaultGameLibraries = {"ui", "server", "Client"};
 
 namespace {
 
+// The one game, remembered only so that a second is refused.
 Game* instance = nullptr;
 
 Variable* const gameVariables[] = {&g_collide, &g_fly, &g_step, &g_timedemo};
@@ -88,8 +88,6 @@ int TruncatedTimeMs() {
 
 }  // namespace
 
-Game* GameInstance() { return instance; }
-
 TesIGame* CreateGame() {
   if (instance != nullptr) TES_FATAL("*** Error : Only one Game instance is allowed.\n");
   instance = new Game();
@@ -105,21 +103,14 @@ void DeleteGame(TesIGame* made) {
 
 namespace {
 
-// The kernel's input module is always a Win32Input.
-void SetInputReceiver(InputEventReceiver* receiver) {
-  if (input != nullptr) static_cast<Win32Input*>(input)->SetEventReceiver(receiver);
-}
-
 TesIModule* CreateGameModule(Kernel&, int version) {
   if (version != 1) return nullptr;
   game = CreateGame();
-  SetInputReceiver(instance);
   return game;
 }
 
 bool ReleaseGameModule(Kernel&, TesIModule* module) {
   if (module->GetVersion() != 1) return false;
-  SetInputReceiver(nullptr);
   DeleteGame(static_cast<TesIGame*>(module));
   return true;
 }
@@ -193,10 +184,8 @@ int Game::Init() {
   uiModule->Init(TimeMs());
 
   for (Variable* variable : gameVariables) vars->Register(variable);
-  RegisterCommands();
-
   mapName[0] = '\0';
-  engine->SetProgressCallback(DrawScreenText);
+  RegisterCommands();
   if (mapCount == 0) BuildMapList();
   if (vars->GetInt("g_dev") != 0) return 1;
   PlayDemoList();
@@ -265,7 +254,7 @@ int Game::Frame() {
     if (t - lastTick >= TICK_MS) {
       lastTick = t;
       serverModule->Frame(t);
-      if (demo.IsRecording()) demo.RecordFrame(player);
+      if (demo.IsRecording()) demo.RecordFrame(*this, player);
     }
   }
   if (demo.IsPlaying() && g_timedemo.intValue == 0 && vars->GetInt("g_dev") == 0) QueueFades();
@@ -337,7 +326,7 @@ void Game::HandleEscape() {
   if (demo.IsRecording()) {
     demo.StopRecord();
   } else if (demo.IsPlaying() && vars->GetInt("g_dev") != 0) {
-    demo.StopPlayback();
+    demo.StopPlayback(*this);
   }
 }
 

@@ -3,8 +3,8 @@
 #include "Common/Dll.h"
 #include "Common/TesICmdSystem.h"
 #include "Common/TesIGame.h"
-#include "Common/TesIInput.h"
 #include "Common/Variable.h"
+#include "Game/source/DemoHost.h"
 #include "Kernel/source/Kernel.h"
 
 class TesIClient;
@@ -24,8 +24,9 @@ extern const GameLibraries defaultGameLibraries;
 // The shell of play behind TesIGame: loads the ui library at start-up, starts and ends maps
 // with the server and client libraries, turns the keys into the local player's commands, runs
 // the server's 50 ms ticks, queues the frame's 2-D items, and runs the commands queued during
-// the frame. It also receives the input module's events. One instance, made by CreateGame.
-class Game final : public TesIGame, public InputEventReceiver {
+// the frame. It also receives the input module's events, and runs the demo it hands itself to.
+// One instance, made by CreateGame.
+class Game final : public TesIGame, public DemoHost {
  public:
   enum {
     MAX_QUEUED = 128,
@@ -59,12 +60,15 @@ class Game final : public TesIGame, public InputEventReceiver {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
+  // Has the engine load the map's BSP, its shaders and its world, then starts the map; false,
+  // with nothing started, when the engine cannot load it.
+  bool StartMap(bool noServer, const char* name);
   // Starts the map whose BSP the engine has loaded and initialised; noServer for demo playback.
   void LoadMap(bool noServer, const char* name);
   // Ends the running map; safe when none runs.
   void UnloadMap();
-  // Initialises the client library again, when it is bound.
-  void RestartClient();
+  bool StartDemoMap(const char* name) override;
+  void RestartClient() override;
   void SpawnMapEntities();
   void GetLinkedEntities(EntityRecord*** list, int* capacity);
   void RunQueuedCommands();
@@ -80,9 +84,9 @@ class Game final : public TesIGame, public InputEventReceiver {
   // The game's milliseconds: the timer's seconds x 1000, to float, then to the nearest integer.
   static int TimeMs();
 
-  const char* MapName() const { return mapName; }
+  const char* MapName() const override { return mapName; }
   bool IsMapRunning() const { return mapName[0] != '\0'; }
-  int Font() const { return font; }
+  int Font() const override { return font; }
 
   char mapName[128];
   int font;
@@ -120,6 +124,8 @@ class Game final : public TesIGame, public InputEventReceiver {
   void HandleEscape();
   void BuildMapList();
   void PlayDemoList();
+  // Registers the console commands, then installs the loading-progress display; both act on
+  // this game until the commands are unregistered.
   void RegisterCommands();
   void UnregisterCommands();
 };
@@ -132,12 +138,9 @@ void DeleteGame(TesIGame* game);
 // True when the boxes overlap on every axis; touching counts.
 bool BoxesOverlap(const Box3& a, const Box3& b);
 
-// The one game while it exists, else null; its commands and the demo code use it.
-Game* GameInstance();
-
 // The game's row for the kernel (type 12, version 1), which the program shell hands in with
-// Kernel::AddModule. Creating the game also makes it the input module's event receiver;
-// releasing it (only at version 1) takes that back.
+// Kernel::AddModule. Made, the game is the kernel's game, to which the input module sends its
+// events; it is released only at version 1.
 extern const ModuleRow gameModuleRow;
 
 // The game's variables, registered while the game is initialised.

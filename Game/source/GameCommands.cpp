@@ -19,6 +19,9 @@
 
 namespace {
 
+// The game whose commands are registered; the handlers and the progress display act on it.
+Game* owner = nullptr;
+
 // The name the command was given on its line, into name; false (with the command's syntax
 // message) when there is none.
 bool ReadName(Tokenizer* tokens, const char* syntax, char (&name)[Tokenizer::TOKEN_SIZE]) {
@@ -54,15 +57,11 @@ void Cmd_Map(Tokenizer* tokens) {
   char name[Tokenizer::TOKEN_SIZE];
   if (!ReadName(tokens, "*** sintax error:\n--- map 'mapname'\n", name)) return;
   if (IsNoName(name) || !IsSafeName("map", name)) return;
-  Game* game = GameInstance();
-  game->UnloadMap();
+  owner->UnloadMap();
   if (vars->GetInt("v_width") == 0 || vars->GetInt("v_height") == 0) {
     ReportError("*** something is going wrong with v_width and/or v_height\n");
   }
-  if (!engine->LoadMap(name)) return;
-  engine->LoadShadersAndTextures();
-  engine->InitWorld();
-  game->LoadMap(false, name);
+  owner->StartMap(false, name);
 }
 
 void Cmd_Play(Tokenizer* tokens) {
@@ -70,24 +69,24 @@ void Cmd_Play(Tokenizer* tokens) {
   if (!ReadName(tokens, "*** sintax error:\n--- play 'demoname'\n", name)) return;
   if (IsNoName(name) || !IsSafeName("play", name)) return;
   demo.LoadFile(name);
-  demo.StartPlayback();
+  demo.StartPlayback(*owner);
 }
 
 void Cmd_Record(Tokenizer* tokens) {
-  if (!GameInstance()->IsMapRunning()) {
+  if (!owner->IsMapRunning()) {
     ReportError("*** error:\n --- no map loaded\n");
     return;
   }
   if (!tokens->GetToken(false)) {
-    demo.StartRecord(nullptr);
+    demo.StartRecord(*owner, nullptr);
     return;
   }
   char name[Tokenizer::TOKEN_SIZE];
   snprintf(name, sizeof name, "%s", tokens->token);
-  if (IsSafeName("record", name)) demo.StartRecord(name);
+  if (IsSafeName("record", name)) demo.StartRecord(*owner, name);
 }
 
-void Cmd_Quit(Tokenizer*) { GameInstance()->QueueCommand("quit", nullptr); }
+void Cmd_Quit(Tokenizer*) { owner->QueueCommand("quit", nullptr); }
 
 bool DrawScreenText(int percent, const char* format, ...) {
   static char text[1024];
@@ -95,7 +94,7 @@ bool DrawScreenText(int percent, const char* format, ...) {
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  const int font = GameInstance() != nullptr ? GameInstance()->Font() : -1;
+  const int font = owner != nullptr ? owner->Font() : -1;
   engine->DrawString(text, font, 50.0f, 4.0f * static_cast<float>(percent), 1.0f, 0);
   // Only the viewport counts in this frame; the rest is a plain view from the origin.
   ViewSetup view;
@@ -174,11 +173,13 @@ void Game::RunQueuedCommands() {
 }
 
 void Game::RegisterCommands() {
+  owner = this;
   commands[0] = new Command{"map", Cmd_Map};
   commands[1] = new Command{"play", Cmd_Play};
   commands[2] = new Command{"record", Cmd_Record};
   commands[3] = new Command{"quit", Cmd_Quit};
   for (Command* command : commands) cmds->AddCommand(command);
+  engine->SetProgressCallback(DrawScreenText);
 }
 
 void Game::UnregisterCommands() {
@@ -188,4 +189,5 @@ void Game::UnregisterCommands() {
     delete command;
     command = nullptr;
   }
+  owner = nullptr;
 }

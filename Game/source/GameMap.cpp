@@ -46,8 +46,9 @@ const LibraryBinding kClient = {"CreateClient", "DeleteClient", "Can't find clie
                                 "Can't find symbol DeleteClient in Client.dll\n"};
 
 template <class Object>
-void Bind(const LibraryBinding& binding, const char* name, DllHandle& library, Object*& object) {
-  ModuleImport import = {GameInstance(), sound, vars, out, timer, engine, input, cmds, fsys};
+void Bind(TesIGame* owner, const LibraryBinding& binding, const char* name, DllHandle& library,
+          Object*& object) {
+  ModuleImport import = {owner, sound, vars, out, timer, engine, input, cmds, fsys};
   library = LoadDll(name);
   if (library == nullptr) {
     ReportError("%s", GetDllError());
@@ -126,12 +127,20 @@ void FillRecord(Entities& entities, const Entity* entity, const EntityClass* ent
 
 }  // namespace
 
-void Game::BindUI() { Bind(kUI, libraries.ui, uiLib, uiModule); }
-void Game::BindServer() { Bind(kServer, libraries.server, serverLib, serverModule); }
-void Game::BindClient() { Bind(kClient, libraries.client, clientLib, clientModule); }
+void Game::BindUI() { Bind(this, kUI, libraries.ui, uiLib, uiModule); }
+void Game::BindServer() { Bind(this, kServer, libraries.server, serverLib, serverModule); }
+void Game::BindClient() { Bind(this, kClient, libraries.client, clientLib, clientModule); }
 void Game::UnbindUI() { Unbind(kUI, uiLib, uiModule); }
 void Game::UnbindServer() { Unbind(kServer, serverLib, serverModule); }
 void Game::UnbindClient() { Unbind(kClient, clientLib, clientModule); }
+
+bool Game::StartMap(bool withoutServer, const char* name) {
+  if (!engine->LoadMap(name)) return false;
+  engine->LoadShadersAndTextures();
+  engine->InitWorld();
+  LoadMap(withoutServer, name);
+  return true;
+}
 
 void Game::LoadMap(bool withoutServer, const char* name) {
   noServer = withoutServer;
@@ -174,7 +183,7 @@ void Game::UnloadMap() {
   engine->UnloadMap();
 
   demo.StopRecord();
-  demo.StopPlayback();
+  demo.StopPlayback(*this);
   if (serverModule != nullptr) serverModule->ClientDisconnect(player.clientNum);
   if (clientModule != nullptr) clientModule->Shutdown();
   if (clientLib != nullptr) UnbindClient();
@@ -187,6 +196,15 @@ void Game::UnloadMap() {
 
 void Game::RestartClient() {
   if (clientModule != nullptr) clientModule->Init(noServer);
+}
+
+bool Game::StartDemoMap(const char* name) {
+  if (strcmp(name, mapName) == 0) {
+    RestartClient();
+    return true;
+  }
+  if (IsMapRunning()) UnloadMap();
+  return StartMap(true, name);
 }
 
 // One record for each entity but info_null, in list order and chained in that order, at most

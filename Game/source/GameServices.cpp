@@ -56,11 +56,12 @@ void Game::GetUserCmd(UserCmd* cmd) {
   player.buttons = 0;
 }
 
+// A playing demo advances here and nowhere else: the client asks once in each of its frames.
 // Each event reaches the caller once: the ring is emptied after it is copied.
 void Game::GetPlayerState(PlayerState* ps) {
   if (ps == nullptr) AssertFailed("ps", __FILE__, __LINE__);
   if (demo.IsPlaying()) {
-    demo.PlaybackFrame(player);
+    demo.PlaybackFrame(*this, player);
   } else if (player.ps == nullptr) {
     AssertFailed("player.ps", __FILE__, __LINE__);
   }

@@ -6,6 +6,7 @@
 
 #include "Common/Dll.h"
 #include "Common/Report.h"
+#include "Common/TesIGame.h"
 #include "Common/TesIOutputDev.h"
 #include "Common/TesIRender.h"
 #include "Kernel/source/CmdSystem.h"
@@ -155,6 +156,22 @@ bool DeleteAs(Kernel&, TesIModule* module) {
   return true;
 }
 
+// The input module's events go to the game, while there is one.
+class GameEvents final : public InputEventReceiver {
+ public:
+  void OnInputEvent(InputEvent* event) override {
+    if (game != nullptr) game->OnInputEvent(event);
+  }
+};
+
+GameEvents gameEvents;
+
+TesIModule* NewInput(Kernel&, int version) {
+  if (version != 1) return nullptr;
+  input = new Win32Input(&gameEvents);
+  return input;
+}
+
 TesIModule* NewOutputDev(Kernel&, int version) {
   if (version == 1) {
     out = new OutputDev();
@@ -219,7 +236,7 @@ const ModuleRow kKernelRows[] = {
      {}, DeleteMachine},
     {TIMER, {OUT}, NewVersion1<Win32Timer, timer>, "Invalid Timer version.",
      {INPUT, RENDER, ENGINE, GAME}, DeleteAs<Win32Timer>},
-    {INPUT, {TIMER, OUT, VARS}, NewVersion1<Win32Input, input>, "Invalid Input version.",
+    {INPUT, {TIMER, OUT, VARS}, NewInput, "Invalid Input version.",
      {}, DeleteAs<Win32Input>},
     {RENDER, {TIMER, OUT, VARS}, LoadRenderOfVersion, "Invalid Render version\n",
      {ENGINE, GAME}, ReleaseRender},

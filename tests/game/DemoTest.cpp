@@ -102,7 +102,7 @@ TEST_F(RecordTest, PlaybackShowsTheRecordedPositionsAndEventsOnTheRecordedMap) {
 
 TEST_F(RecordTest, StopsByItselfWithAFullTable) {
   cmdSystem.ExecString("record full");
-  for (int i = 0; i < 4096; ++i) demo.RecordFrame(player);
+  for (int i = 0; i < 4096; ++i) demo.RecordFrame(*made, player);
   EXPECT_FALSE(demo.IsRecording());
   EXPECT_EQ(folder.Read("base/demos/full.dem").size(), 136u + 4096u * 122u);
 }
@@ -190,7 +190,7 @@ TEST_F(RecordTest, AFrameIsWrittenInTheFileLayout) {
   cmdSystem.ExecString("record layout");
   ASSERT_NE(player.ps, nullptr);
   DistinctState(*player.ps);
-  demo.RecordFrame(player);
+  demo.RecordFrame(*made, player);
   demo.StopRecord();
   EXPECT_EQ(folder.Read("base/demos/layout.dem"), DemoBytes("room").Add(DistinctFrame().Bytes()).Bytes());
 }
@@ -290,7 +290,7 @@ class RefusedNameTest : public RecordTest, public testing::WithParamInterface<Re
 TEST_P(RefusedNameTest, RecordsNothing) {
   const RefusedNameCase& c = GetParam();
   gameLog.clear();
-  demo.StartRecord(c.demoName.c_str());
+  demo.StartRecord(*made, c.demoName.c_str());
   EXPECT_FALSE(demo.IsRecording());
   EXPECT_EQ(gameLog, c.printed);
   EXPECT_EQ(varSystem.GetInt("g_syncronousClients"), 0);

@@ -150,7 +150,7 @@ TEST_F(GameTest, VidrestartAsksForANewVideoAndEmptiesTheQueue) {
 void Cmd_Chain(Tokenizer* tokens) {
   tokens->GetToken(false);
   Log("chain %s", tokens->token);
-  if (strcmp(tokens->token, "first") == 0) GameInstance()->QueueCommand("chain", "second");
+  if (strcmp(tokens->token, "first") == 0) game->QueueCommand("chain", "second");
 }
 
 Command chainCommand = {"chain", Cmd_Chain};
@@ -197,7 +197,7 @@ class MapDuringPlaybackTest : public GameTest {
     demo.loaded = true;
     demo.header.frameCount = 200;
     snprintf(demo.header.mapName, sizeof demo.header.mapName, "%s", "demomap");
-    demo.StartPlayback();
+    demo.StartPlayback(*made);
     gameLog.clear();
   }
 };
@@ -235,7 +235,7 @@ TEST_F(MapDuringPlaybackTest, VideoRestartStartsTheDemoListAfresh) {
   EXPECT_EQ(made->cmdCount, 0);
   made->Init();
   demo.loaded = true;
-  demo.StartPlayback();
+  demo.StartPlayback(*made);
   FrameAt(10);
   EXPECT_TRUE(demo.IsPlaying());
   EXPECT_STREQ(made->MapName(), "demomap");

@@ -320,7 +320,7 @@ class DemoFrameTest : public GameTest {
     demo.loaded = true;
     demo.header.frameCount = frames;
     snprintf(demo.header.mapName, sizeof demo.header.mapName, "%s", "demomap");
-    demo.StartPlayback();
+    demo.StartPlayback(*made);
     demo.currentFrame = at;
     gameLog.clear();
   }
@@ -331,7 +331,7 @@ TEST_F(DemoFrameTest, PlaybackBindsOnlyTheClient) {
   demo.loaded = true;
   demo.header.frameCount = 10;
   snprintf(demo.header.mapName, sizeof demo.header.mapName, "%s", "demomap");
-  demo.StartPlayback();
+  demo.StartPlayback(*made);
   EXPECT_TRUE(demo.IsPlaying());
   EXPECT_THAT(Entries("[server]"), IsEmpty());
   EXPECT_FALSE(Has("Server API v1.2\n"));
@@ -425,7 +425,7 @@ TEST_F(GameTest, InputEventsGoToTheActiveUi) {
   InputEvent up = {TES_INPUT_KEYUP, 6, 0.0f, 30, 0.0f};
   InputEvent move = {TES_INPUT_MOUSEMOVE, 0, 1.5f, 0, -2.0f};
   InputEvent other = {7, 0, 0.0f, 0, 0.0f};
-  InputEventReceiver* receiver = made;
+  TesIGame* receiver = made;
   receiver->OnInputEvent(&down);
   EXPECT_THAT(gameLog, IsEmpty());
   varSystem.CreateInt("test_ui_active", 1, 0);

@@ -29,7 +29,7 @@ class GameInputTest : public GameTest {
     kernel.Create(TES_MODULE_INPUT, 1);
     input->Init();
     kernel.Create(TES_MODULE_GAME, 1);
-    made = GameInstance();
+    made = static_cast<Game*>(game);
     made->libraries = testLibraries;
     Start();
     varSystem.CreateInt("test_ui_active", 1, 0);

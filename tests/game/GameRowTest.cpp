@@ -56,12 +56,10 @@ TEST_F(GameRowTest, MakesTheGameAtVersionOne) {
   TesIModule* module = kernel.Create(TES_MODULE_GAME, 1);
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(module, static_cast<TesIModule*>(game));
-  EXPECT_EQ(GameInstance(), game);
   EXPECT_EQ(module->GetType(), TES_MODULE_GAME);
   EXPECT_EQ(module->GetVersion(), 1);
   kernel.Release(module);
   EXPECT_EQ(game, nullptr);
-  EXPECT_EQ(GameInstance(), nullptr);
 }
 
 struct RowDeathCase {
