@@ -31,7 +31,12 @@ function(tes_source_parts layer)
     endif()
   endforeach()
 
-  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  # The build checks the folder again whenever it runs; a script (the list's own test) cannot.
+  set(watch CONFIGURE_DEPENDS)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    set(watch)
+  endif()
+  file(GLOB found ${watch} ${dir}/*.cpp ${dir}/*.c)
   foreach(file IN LISTS found)
     if(NOT file IN_LIST all)
       file(RELATIVE_PATH shown ${TES_ROOT} ${file})

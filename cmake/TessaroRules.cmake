@@ -57,15 +57,11 @@ function(tes_includes name visibility)
   target_include_directories(${name} ${visibility} ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# A layer's static library of SOURCES, with the include folders of tes_includes (HEADERS PUBLIC
-# or PRIVATE, PUBLIC when not given).
+# A layer's static library of SOURCES, whose headers the layers above it include.
 function(tes_layer_library name)
-  cmake_parse_arguments(ARG "" "HEADERS" "SOURCES" ${ARGN})
-  if(NOT ARG_HEADERS)
-    set(ARG_HEADERS PUBLIC)
-  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  tes_includes(${name} ${ARG_HEADERS})
+  tes_includes(${name} PUBLIC)
 endfunction()
 
 # Links the layers a layer stands on: PUBLIC those its headers include, PRIVATE those only its

@@ -6,15 +6,17 @@ cmake_minimum_required(VERSION 3.24)
 
 # Each folder, and the folders (or single headers) it may include from: a layer includes only
 # the layers below it, which it links. The animated models keep their managers in the resource
-# slots, the headers of Engine/include that the engine and the models both stand on. tests/
-# and tools/ may include anything.
+# slots, the headers of Engine/include that the engine and the models both stand on (their
+# library is tes_resource_slots). tests/ and tools/ may include anything.
+string(JOIN " " resource_slots Engine/include/ResourceMng.h Engine/include/ResourceSlot.h
+  Engine/include/DynArray.h Engine/include/MemZero.h)
 set(rules
   "Common: Common"
   "Platform: Common Platform"
   "Kernel: Common Platform Kernel"
   "Lumora: Common Platform Lumora"
   "Engine: Common Platform Kernel Engine Animation"
-  "Animation: Common Platform Kernel Engine/include/ResourceMng.h Engine/include/ResourceSlot.h Engine/include/DynArray.h Engine/include/MemZero.h Animation"
+  "Animation: Common Platform Kernel ${resource_slots} Animation"
   "Sound: Common Platform Kernel Sound"
   "Game: Common Platform Kernel Engine Animation Sound Game"
   "Tessaro: Common Platform Kernel Engine Animation Sound Game Tessaro"
