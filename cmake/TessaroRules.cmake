@@ -15,6 +15,8 @@ if(NOT CMAKE_BUILD_TYPE)
 endif()
 
 set(TES_RULES_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(TES_ROOT ${CMAKE_SOURCE_DIR})
+include(${TES_RULES_DIR}/SourceParts.cmake)
 
 add_compile_options(
   -Wall -Wextra -Wno-unused-parameter
@@ -22,10 +24,9 @@ add_compile_options(
   -fno-gnu-unique
   -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
 )
-include_directories(${CMAKE_SOURCE_DIR})
 
 # Stand-ins for the third-party headers, which only Platform/ includes (tests/ and tools/ may
-# too). The top CMakeLists.txt puts them first on the include path of every other folder, so
+# too). tes_includes puts them first on the include path of every target outside Platform/, so
 # a file there that includes one of them stops the build. The platform library links the
 # libraries PRIVATE, so their own include paths do not reach other folders either.
 set(TES_PLATFORM_ONLY_DIR ${CMAKE_BINARY_DIR}/platform-only)
@@ -45,33 +46,33 @@ if(TES_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Collects the C++ sources of the folders in DIRS (without the files named in EXCLUDE) into
-# a static library; folders without sources yet give an interface library.
-function(tes_glob_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
-  set(sources)
-  foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
-    list(APPEND sources ${found})
-  endforeach()
-  foreach(ex IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${ex})
-  endforeach()
-  if(sources)
-    add_library(${name} STATIC ${sources})
-  else()
-    add_library(${name} INTERFACE)
+# The include folders of a target of the tree. Every include is written from the source root
+# ("Engine/include/Shader.h"), so the folder is the root: PUBLIC when other targets include the
+# target's headers, PRIVATE when only its own sources do. A target outside Platform/ gets the
+# stand-ins above first, PRIVATE, so they stop its own sources only.
+function(tes_includes name visibility)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT folder MATCHES "^Platform(/|$)")
+    target_include_directories(${name} BEFORE PRIVATE ${TES_PLATFORM_ONLY_DIR})
   endif()
+  target_include_directories(${name} ${visibility} ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# Links a library made by tes_glob_library, whatever kind it turned out to be.
+# A layer's static library of SOURCES, whose headers the layers above it include.
+function(tes_layer_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  tes_includes(${name} PUBLIC)
+endfunction()
+
+# Links the layers a layer stands on: PUBLIC those its headers include, PRIVATE those only its
+# sources use.
 function(tes_link name)
-  get_target_property(kind ${name} TYPE)
-  if(kind STREQUAL "INTERFACE_LIBRARY")
-    target_link_libraries(${name} INTERFACE ${ARGN})
-  else()
-    target_link_libraries(${name} PUBLIC ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tes_link(${name}): say PUBLIC or PRIVATE before ${ARG_UNPARSED_ARGUMENTS}")
   endif()
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # A library that the program loads by name: no "lib" prefix, ".so" suffix, nothing exported
@@ -87,6 +88,7 @@ function(tes_add_plugin name)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY TES_LOADABLE_LIBRARIES ${name})
   add_library(${name} SHARED ${ARG_SOURCES})
+  tes_includes(${name} PRIVATE)
   if(NOT ARG_OUTPUT_NAME)
     set(ARG_OUTPUT_NAME ${name})
   endif()
@@ -103,6 +105,7 @@ endfunction()
 function(tes_add_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  tes_includes(${name} PRIVATE)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -Wl,--dynamic-list=${TES_RULES_DIR}/program.dynlist)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${TES_RULES_DIR}/program.dynlist)

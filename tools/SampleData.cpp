@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/images/ImageWriter.h"
+#include "tools/ImageWriter.h"
 #include "tools/SampleMap.h"
 #include "tools/SamplePictures.h"
 

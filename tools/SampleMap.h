@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/MapWriter.h"
+#include "tools/MapWriter.h"
 
 // The sample map: two rooms joined by a doorway in the wall at x = 0.
 //

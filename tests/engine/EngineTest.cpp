@@ -18,7 +18,7 @@
 #include "Engine/source/Entities.h"
 #include "Kernel/source/Kernel.h"
 #include "tests/engine/EngineFixture.h"
-#include "tests/support/MapWriter.h"
+#include "tools/MapWriter.h"
 
 namespace {
 

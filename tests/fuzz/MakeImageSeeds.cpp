@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/images/ImageWriter.h"
+#include "tools/ImageWriter.h"
 
 namespace {
 

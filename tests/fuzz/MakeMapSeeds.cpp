@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/MapWriter.h"
+#include "tools/MapWriter.h"
 
 namespace {
 

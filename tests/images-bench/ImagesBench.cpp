@@ -10,7 +10,7 @@
 
 #include "Common/TesIRender.h"
 #include "Engine/source/Tex.h"
-#include "tests/images/ImageWriter.h"
+#include "tools/ImageWriter.h"
 #include "tests/images/RealRender.h"
 
 namespace {

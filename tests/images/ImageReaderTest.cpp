@@ -8,7 +8,7 @@
 
 #include "Common/TesIRender.h"
 #include "Engine/source/ImageFile.h"
-#include "tests/images/ImageWriter.h"
+#include "tools/ImageWriter.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Common/Shader.h"
 #include "Common/TesIRender.h"
 #include "Engine/source/Tex.h"
-#include "tests/images/ImageWriter.h"
+#include "tools/ImageWriter.h"
 #include "tests/images/RealRender.h"
 
 namespace {

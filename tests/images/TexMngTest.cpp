@@ -15,7 +15,7 @@
 #include "Common/TesIRender.h"
 #include "Engine/source/Tex.h"
 #include "Kernel/source/Kernel.h"
-#include "tests/images/ImageWriter.h"
+#include "tools/ImageWriter.h"
 #include "tests/images/RecordingRender.h"
 #include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeFileSystem.h"

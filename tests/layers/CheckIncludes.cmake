@@ -4,16 +4,19 @@
 # unless the refused includes are exactly those (its own test, over tests/layers/fixture).
 cmake_minimum_required(VERSION 3.24)
 
-# Each folder, and the folders it may include from: a layer includes only the layers below
-# it, which it links (the engine and the animated models call each other). tests/ and
-# tools/ may include anything.
+# Each folder, and the folders (or single headers) it may include from: a layer includes only
+# the layers below it, which it links. The animated models keep their managers in the resource
+# slots, the headers of Engine/include that the engine and the models both stand on (their
+# library is tes_resource_slots). tests/ and tools/ may include anything.
+string(JOIN " " resource_slots Engine/include/ResourceMng.h Engine/include/ResourceSlot.h
+  Engine/include/DynArray.h Engine/include/MemZero.h)
 set(rules
   "Common: Common"
   "Platform: Common Platform"
   "Kernel: Common Platform Kernel"
   "Lumora: Common Platform Lumora"
   "Engine: Common Platform Kernel Engine Animation"
-  "Animation: Common Platform Kernel Engine Animation"
+  "Animation: Common Platform Kernel ${resource_slots} Animation"
   "Sound: Common Platform Kernel Sound"
   "Game: Common Platform Kernel Engine Animation Sound Game"
   "Tessaro: Common Platform Kernel Engine Animation Sound Game Tessaro"
@@ -52,7 +55,7 @@ foreach(rule IN LISTS rules)
         endif()
       elseif(header MATCHES "^([A-Za-z]+)/")
         set(top ${CMAKE_MATCH_1})
-        if(top IN_LIST project_folders AND NOT top IN_LIST allowed)
+        if(top IN_LIST project_folders AND NOT top IN_LIST allowed AND NOT header IN_LIST allowed)
           set(bad TRUE)
         endif()
       endif()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/MapWriter.h"
+#include "tools/MapWriter.h"
 
 // Worlds with curved patches, written with the map writer. Each has one leaf above z = -512
 // holding every face and brush, and an empty one below, and no visibility rows: every face is

@@ -19,9 +19,7 @@
 #include "Kernel/source/Win32FileSystem.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/support/GameData.h"
-#ifdef TES_BENCH_GAME_DATA
 #include "tests/world/GameDataFolder.h"
-#endif
 
 namespace {
 
@@ -159,7 +157,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<Win32FileSystem> files;
   std::unique_ptr<BSP> real;
   std::filesystem::path previous = std::filesystem::current_path();
-#ifdef TES_BENCH_GAME_DATA
   GameData data;
   data.Convert();
   if (data.converted) {
@@ -183,7 +180,6 @@ int main(int argc, char** argv) {
   } else {
     fprintf(stderr, "server_bench: no game data (%s), timing a room of boxes\n", data.error.c_str());
   }
-#endif
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   realWorld = nullptr;
@@ -194,8 +190,6 @@ int main(int argc, char** argv) {
   render = nullptr;
   out = nullptr;
   std::filesystem::current_path(previous);
-#ifdef TES_BENCH_GAME_DATA
   data.Remove();
-#endif
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "Engine/source/BSP.h"
 #include "tests/server/GameDoubles.h"
 #include "tests/support/FakeFileSystem.h"
-#include "tests/support/MapWriter.h"
+#include "tools/MapWriter.h"
 #include "tests/support/ModuleHarness.h"
 #include "tests/support/NullEngine.h"
 #include "tests/world/WorldFixture.h"

@@ -14,7 +14,7 @@
 #include "Engine/source/Engine.h"
 #include "Kernel/source/Kernel.h"
 #include "Kernel/source/Win32FileSystem.h"
-#include "tests/support/MapWriter.h"
+#include "tools/MapWriter.h"
 #include "tests/support/ModuleHarness.h"
 #include "tests/world/DrawFixture.h"
 

@@ -8,7 +8,7 @@
 #include "Common/Shader.h"
 #include "Engine/source/BSP.h"
 #include "tests/support/FakeFileSystem.h"
-#include "tests/support/MapWriter.h"
+#include "tools/MapWriter.h"
 #include "tests/world/DrawFixture.h"
 #include "tests/world/EngineOnWindow.h"
 

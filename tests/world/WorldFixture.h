@@ -10,7 +10,7 @@
 #include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/FakeVarSystem.h"
-#include "tests/support/MapWriter.h"
+#include "tools/MapWriter.h"
 #include "tests/support/NullEngine.h"
 #include "tests/support/NullRender.h"
 

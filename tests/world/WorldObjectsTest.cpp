@@ -10,7 +10,7 @@
 #include "Engine/source/Engine.h"
 #include "Kernel/source/Kernel.h"
 #include "tests/support/FakeFileSystem.h"
-#include "tests/support/MapWriter.h"
+#include "tools/MapWriter.h"
 #include "tests/support/ModuleHarness.h"
 #include "tests/world/DrawFixture.h"
 

@@ -1,4 +1,4 @@
-#include "tests/support/MapWriter.h"
+#include "tools/MapWriter.h"
 
 #include <cstring>
 

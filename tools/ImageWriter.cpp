@@ -1,4 +1,4 @@
-#include "tests/images/ImageWriter.h"
+#include "tools/ImageWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

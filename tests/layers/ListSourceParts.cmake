@@ -1,0 +1,15 @@
+# Reads a layer's list of sources as the build does and prints what it gives.
+#   cmake -DROOT=<tree> -DFOLDER=<folder> "-DPARTS=PART name file... ..." -P ListSourceParts.cmake
+cmake_minimum_required(VERSION 3.24)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/SourceParts.cmake)
+set(TES_ROOT ${ROOT})
+separate_arguments(words UNIX_COMMAND "${PARTS}")
+tes_source_parts(layer FOLDER ${FOLDER} ${words})
+foreach(variable layer_one layer_two layer_sources)
+  set(names)
+  foreach(file IN LISTS ${variable})
+    file(RELATIVE_PATH name ${ROOT} ${file})
+    list(APPEND names ${name})
+  endforeach()
+  message(STATUS "${variable}: ${names}")
+endforeach()
