@@ -12,7 +12,7 @@
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
 #include "Common/TesIVirtualMachine.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Platform/CaselessPath.h"
 #include "Platform/SdlWindow.h"
 #include "Tessaro/DisplayVariables.h"

@@ -9,7 +9,7 @@
 #include "Common/Report.h"
 #include "Common/StrUtil.h"
 #include "Common/TesIRender.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "Common/TesIVarSystem.h"
 #include "Common/TraceResult.h"
 #include "Common/Variable.h"
+#include "Engine/include/Tex.h"
 #include "Engine/source/BSP.h"
 #include "Engine/source/BezierPatch.h"
-#include "Engine/source/Tex.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Engine/source/Tex.h"
+#include "Engine/include/Tex.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -15,7 +15,7 @@
 #include "Common/TesIRender.h"
 #include "Common/TesIVarSystem.h"
 #include "Engine/source/ImageFile.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 #include "Platform/CaselessPath.h"
 #include "Platform/SafePath.h"
 

@@ -13,7 +13,7 @@
 #include "Common/TesIVarSystem.h"
 #include "Engine/include/Shader.h"
 #include "Engine/source/ShaderScriptLoader.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 
 TesIFileSystem* fsys = nullptr;
 TesIVarSystem* vars = nullptr;
