@@ -1,7 +1,7 @@
 #include "Tessaro/DisplayVariables.h"
 
 #include "Common/TesIVarSystem.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 Variable v_hardwareGamma("v_hardwareGamma", 0, TES_VAR_READONLY, true);
 Variable v_fullscreen("v_fullscreen", 0, 0, true);

@@ -4,7 +4,7 @@
 
 #include "Engine/source/Engine.h"
 #include "Game/source/Game.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Sound/source/Sound.h"
 #include "Tessaro/SplashDialog.h"
 #include "Tessaro/Win32Window.h"

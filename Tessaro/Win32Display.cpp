@@ -6,7 +6,7 @@
 #include "Common/Report.h"
 #include "Common/TesIOutputDev.h"
 #include "Common/TesIVarSystem.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 #include "Tessaro/DisplayVariables.h"
 
 namespace {

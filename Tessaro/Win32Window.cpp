@@ -4,7 +4,7 @@
 #include "Common/TesIInput.h"
 #include "Common/TesIOutputDev.h"
 #include "Common/TesIVarSystem.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 #include "Platform/SdlWindow.h"
 #include "Tessaro/DisplayVariables.h"
 

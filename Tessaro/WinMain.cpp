@@ -14,7 +14,7 @@
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
 #include "Common/TesIVirtualMachine.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Platform/CaselessPath.h"
 #include "Platform/DisplayConnection.h"
 #include "Platform/SdlWindow.h"

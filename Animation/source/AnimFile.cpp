@@ -4,22 +4,10 @@
 
 #include "Animation/source/ChunkFile.h"
 #include "Common/Report.h"
-#include "Common/StrUtil.h"
 
-AnimFile::AnimFile() : name(), header(), mismatchReported(false) {}
+AnimFile::AnimFile() : header(), mismatchReported(false) {}
 
 AnimFile::~AnimFile() = default;
-
-bool AnimFile::Load(const char* fileName) {
-  FormatText(name, sizeof name, "%s", fileName);
-  ChunkFile file;
-  return file.Load(fileName, FileType_Anim) && ReadChunks(file);
-}
-
-bool AnimFile::Read(const uint8_t* data, size_t size) {
-  ChunkFile file;
-  return file.Open(data, size, FileType_Anim, name) && ReadChunks(file);
-}
 
 // Every chunk is read in table order; the first bad one fails the file, and nothing read
 // before it stays.

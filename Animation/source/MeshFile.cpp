@@ -7,9 +7,8 @@
 #include "Animation/source/ChunkFile.h"
 #include "Animation/source/MeshInstance.h"
 #include "Common/Report.h"
-#include "Common/StrUtil.h"
 #include "Common/TesIRender.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 namespace {
 
@@ -72,20 +71,9 @@ class RenderVertexTable {
 
 }  // namespace
 
-MeshFile::MeshFile() : name(), hasLinks(false), numLinkVerts(0) {}
+MeshFile::MeshFile() : hasLinks(false), numLinkVerts(0) {}
 
 MeshFile::~MeshFile() = default;
-
-bool MeshFile::Load(const char* fileName) {
-  FormatText(name, sizeof name, "%s", fileName);
-  ChunkFile file;
-  return file.Load(fileName, FileType_Geom) && ReadChunks(file);
-}
-
-bool MeshFile::Read(const uint8_t* data, size_t size) {
-  ChunkFile file;
-  return file.Open(data, size, FileType_Geom, name) && ReadChunks(file);
-}
 
 bool MeshFile::ReadChunks(const ChunkFile& file) {
   int geometry = -1, names = -1;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Animation/source/BoneNameList.h"
+#include "Animation/source/ChunkFileReader.h"
 #include "Common/Surface.h"
 
-class ChunkFile;
 class MeshInstance;
 
 // A vertex's tie to one bone of the mesh's bone-name list, with its weight.
@@ -32,18 +32,12 @@ struct LinkVertex {
 // render vertex t is texture vertex t with the first geometric vertex a face pairs it with;
 // when faces pair the same texture vertex with another geometric vertex too, that pair gets a
 // render vertex of its own after the nTVerts first ones.
-class MeshFile {
+class MeshFile : public ChunkFileReader<MeshFile, FileType_Geom> {
  public:
   MeshFile();
   ~MeshFile();
   MeshFile(const MeshFile&) = delete;
   MeshFile& operator=(const MeshFile&) = delete;
-
-  // Reads the named file; false, with the cause reported, when it is missing or bad. A file
-  // without a geometry chunk loads as an empty mesh.
-  bool Load(const char* name);
-  // The same from bytes in memory, for the file name already stored.
-  bool Read(const uint8_t* data, size_t size);
 
   // Gives every render vertex the position and normal of its geometric vertex in the
   // instance's skinned array.
@@ -54,7 +48,6 @@ class MeshFile {
   // The geometric vertex render vertex r shows.
   int SourceVertex(int r) const { return sourceVertex[static_cast<size_t>(r)]; }
 
-  char name[256];
   Surface surface;
   bool hasLinks;
   int numLinkVerts;
@@ -63,6 +56,8 @@ class MeshFile {
   BoneNameList boneNames;
 
  private:
+  friend class ChunkFileReader<MeshFile, FileType_Geom>;
+  // A file without a geometry chunk loads as an empty mesh.
   bool ReadChunks(const ChunkFile& file);
   bool ReadGeometry(ByteReader chunk);
   bool ReadBoneNames(ByteReader chunk);

@@ -1,4 +1,4 @@
-#include "Animation/source/Model.h"
+#include "Animation/include/Model.h"
 
 #include <cstring>
 #include <string>
@@ -12,8 +12,8 @@
 #include "Common/TesIEngine.h"
 #include "Common/TesIRender.h"
 #include "Common/TesIVirtualMachine.h"
-#include "Kernel/source/Kernel.h"
-#include "Kernel/source/LuaVM.h"
+#include "Kernel/include/LuaState.h"
+#include "Kernel/include/Modules.h"
 
 namespace {
 

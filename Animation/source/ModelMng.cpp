@@ -1,8 +1,8 @@
 #include "Animation/include/ModelMng.h"
 
+#include "Animation/include/Model.h"
 #include "Animation/source/AnimFile.h"
 #include "Animation/source/MeshFile.h"
-#include "Animation/source/Model.h"
 
 ModelMng modelMng;
 

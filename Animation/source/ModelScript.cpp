@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Animation/source/Model.h"
+#include "Animation/include/Model.h"
 #include "Common/Report.h"
-#include "Kernel/source/LuaVM.h"
+#include "Kernel/include/LuaState.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "Common/Report.h"
 #include "Common/TesIGame.h"
@@ -11,6 +10,7 @@
 #include "Common/TesISound.h"
 #include "Common/TesIVarSystem.h"
 #include "Common/Variable.h"
+#include "Common/library/LibraryObject.h"
 #include "Client/source/ClientImport.h"
 
 ModuleImport clientImport = {};
@@ -416,25 +416,20 @@ void Client::PlayEvent(const PlayerEvent& event) {
 
 // The library's exports.
 
+const LibraryObjectTexts kClientTexts = {kPath, "*** Error : Only one Client instance is allowed.\n",
+                                         "*** Error allocating memory for client", "pClient",
+                                         "( TesIClient * )client == pClient"};
+
 extern "C" __attribute__((visibility("default"))) void CreateClient(TesIClient** out, const ModuleImport* import) {
-  TES_ASSERT_AT(import != nullptr, "import", kPath, __LINE__);
-  if (pClient != nullptr) {
-    ReportError("*** Error : Only one Client instance is allowed.\n");
-    *out = nullptr;
-    return;
-  }
-  clientImport = *import;
-  Client* client = new (std::nothrow) Client;
-  if (client == nullptr) FatalError(kPath, __LINE__, "*** Error allocating memory for client");
-  pClient = client;
-  *out = client;
+  CreateLibraryObject(pClient, out, import, clientImport, kClientTexts, __LINE__);
 }
 
 extern "C" __attribute__((visibility("default"))) void DeleteClient(TesIClient* client) {
-  TES_ASSERT_AT(pClient != nullptr, "pClient", kPath, __LINE__);
-  TES_ASSERT_AT(static_cast<TesIClient*>(pClient) == client, "( TesIClient * )client == pClient", kPath, __LINE__);
   // Deleted while it runs, it would leave its variables with the program after the library is gone.
-  if (pClient->Initialised()) pClient->Shutdown();
-  delete pClient;
-  pClient = nullptr;
+  DeleteLibraryObject(
+      pClient, client,
+      [](Client& running) {
+        if (running.Initialised()) running.Shutdown();
+      },
+      kClientTexts, __LINE__);
 }

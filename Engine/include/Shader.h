@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Common/Shader.h"
-#include "Engine/source/Layer.h"
+#include "Engine/include/Layer.h"
 
 // The engine's materials: 512 reference-counted slots keyed by name (compared without regard
 // to case). Load only names a slot and counts the reference; Reload builds every waiting slot,

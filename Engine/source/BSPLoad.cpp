@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
 #include <cstring>
 
@@ -14,10 +13,10 @@
 #include "Common/TesIVarSystem.h"
 #include "Common/TraceResult.h"
 #include "Common/Variable.h"
+#include "Engine/include/Tex.h"
 #include "Engine/source/BSP.h"
 #include "Engine/source/BezierPatch.h"
-#include "Engine/source/Tex.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 namespace {
 
@@ -25,17 +24,6 @@ const int kLightmapFlags = TEXFLAG_NOMIPMAPS | TEXFLAG_NOPICMIP | TEXFLAG_CLAMP 
 const int kRampFlags = TEXFLAG_NOMIPMAPS | TEXFLAG_NOPICMIP | TEXFLAG_CLAMP;
 const int kRampSize = 256;
 const int kAreaShaderType = 3;
-
-void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Print(const char* format, ...) {
-  if (out == nullptr) return;
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  out->Print("%s", text);
-}
 
 // Truncation toward zero that stays defined for values no int32 holds.
 int32_t TruncateToInt(float value) {
@@ -108,16 +96,16 @@ bool BSP::Load(const char* name) {
   FileData* file = nullptr;
   if (length > 0 && length < static_cast<int>(sizeof path) && fsys != nullptr) file = fsys->OpenFile(path, true);
   if (file == nullptr) {
-    Print("*** %s is not a valid map name\n", name);
+    ReportError("*** %s is not a valid map name\n", name);
     return false;
   }
   BspFile parsed;
   if (const char* why = parsed.Read(file->data, file->size)) {
-    Print("*** %s is not a valid map. (%s)\n", name, why);
+    ReportError("*** %s is not a valid map. (%s)\n", name, why);
     fsys->CloseFile(file);
     return false;
   }
-  Print("--- Loading bsp %s\n", name);
+  ReportError("--- Loading bsp %s\n", name);
   entities.Parse(parsed.entityText, parsed.entityLength);
   BuildWorld(parsed);
   visCount = frameCount = 0;
@@ -377,29 +365,29 @@ void BSP::LoadShaderHandles() {
 
 void BSP::Report() const {
   const int faces = numPlanarFaces + numMeshes + numPatches;
-  Print("--- BSP Report:\n");
-  Print("---  num lightmaps = %d\n", static_cast<int>(lightmaps.size()));
-  Print("---  num shaders = %d\n", static_cast<int>(shaderRefs.size()));
-  Print("---  num planes = %d\n", static_cast<int>(planes.size()));
-  Print("---  num nodes = %d\n", static_cast<int>(nodes.size()));
-  Print("---  num leafs = %d\n", static_cast<int>(leafs.size()));
-  Print("---  num leaf faces = %d\n", static_cast<int>(leafFaces.size()));
-  Print("---  num models = %d\n", static_cast<int>(models.size()));
-  Print("---  num verts = %d\n", static_cast<int>(vertices.size()));
-  Print("---  num elems = %d\n", static_cast<int>(elements.size()));
-  Print("---  num areas = %d\n", static_cast<int>(areas.size()));
-  Print("---  num faces = %d\n", faces);
-  Print("---    num planarfaces = %d\n", numPlanarFaces);
-  Print("---    num meshes = %d\n", numMeshes);
-  Print("---    num quilts = %d\n", numPatches);
-  Print("---      num patches = %d\n", patchCount);
-  Print("---      num hulls = %d\n", hullCount);
-  Print("---        num hull sides = %d\n", hullSideCount);
-  Print("---        num hull planes = %d\n", hullPlaneCount);
-  Print("---      num LOD groups = %d\n", lodGroups.GetCount());
-  Print("---  num brushes = %d\n", static_cast<int>(brushes.size()));
-  Print("---  num brush sides = %d\n", static_cast<int>(brushSides.size()));
-  Print("---  num leaf brushes = %d\n", static_cast<int>(leafBrushes.size()));
+  ReportError("--- BSP Report:\n");
+  ReportError("---  num lightmaps = %d\n", static_cast<int>(lightmaps.size()));
+  ReportError("---  num shaders = %d\n", static_cast<int>(shaderRefs.size()));
+  ReportError("---  num planes = %d\n", static_cast<int>(planes.size()));
+  ReportError("---  num nodes = %d\n", static_cast<int>(nodes.size()));
+  ReportError("---  num leafs = %d\n", static_cast<int>(leafs.size()));
+  ReportError("---  num leaf faces = %d\n", static_cast<int>(leafFaces.size()));
+  ReportError("---  num models = %d\n", static_cast<int>(models.size()));
+  ReportError("---  num verts = %d\n", static_cast<int>(vertices.size()));
+  ReportError("---  num elems = %d\n", static_cast<int>(elements.size()));
+  ReportError("---  num areas = %d\n", static_cast<int>(areas.size()));
+  ReportError("---  num faces = %d\n", faces);
+  ReportError("---    num planarfaces = %d\n", numPlanarFaces);
+  ReportError("---    num meshes = %d\n", numMeshes);
+  ReportError("---    num quilts = %d\n", numPatches);
+  ReportError("---      num patches = %d\n", patchCount);
+  ReportError("---      num hulls = %d\n", hullCount);
+  ReportError("---        num hull sides = %d\n", hullSideCount);
+  ReportError("---        num hull planes = %d\n", hullPlaneCount);
+  ReportError("---      num LOD groups = %d\n", lodGroups.GetCount());
+  ReportError("---  num brushes = %d\n", static_cast<int>(brushes.size()));
+  ReportError("---  num brush sides = %d\n", static_cast<int>(brushSides.size()));
+  ReportError("---  num leaf brushes = %d\n", static_cast<int>(leafBrushes.size()));
 }
 
 void BSP::InitWorld() {

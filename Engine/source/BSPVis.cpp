@@ -9,7 +9,7 @@
 #include "Engine/source/BezierPatch.h"
 #include "Engine/source/Frustum.h"
 #include "Engine/source/ViewStack.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Common/TesIVarSystem.h"
 #include "Common/Variable.h"
 #include "Engine/source/BSPFile.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 HullArray patchHulls(4096);
 int32_t patchCount = 0;

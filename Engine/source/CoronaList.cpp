@@ -7,7 +7,7 @@
 #include "Common/Shader.h"
 #include "Common/TesIEngine.h"
 #include "Common/TesIRender.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 namespace {
 

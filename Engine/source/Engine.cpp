@@ -10,7 +10,7 @@
 #include "Common/TesIRender.h"
 #include "Common/TraceResult.h"
 #include "Engine/source/BSP.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/ModuleRow.h"
 
 namespace {
 

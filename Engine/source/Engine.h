@@ -6,7 +6,7 @@
 #include "Engine/source/Object.h"
 #include "Engine/source/Overlay.h"
 #include "Engine/source/ViewStack.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/ModuleRow.h"
 
 // The world engine behind TesIEngine. It holds the per-frame machinery and the material and
 // image managers; the loaded world and the models are the program's globals, which it uses.

@@ -1,4 +1,4 @@
-#include "Engine/source/Entities.h"
+#include "Engine/include/Entities.h"
 
 #include <cstring>
 

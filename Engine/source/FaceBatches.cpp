@@ -2,7 +2,7 @@
 
 #include "Common/TesIRender.h"
 #include "Engine/source/BSP.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 namespace {
 

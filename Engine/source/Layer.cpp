@@ -1,4 +1,4 @@
-#include "Engine/source/Layer.h"
+#include "Engine/include/Layer.h"
 
 #include <new>
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "Animation/include/Model.h"
 #include "Animation/include/ModelMng.h"
-#include "Animation/source/Model.h"
 #include "Common/Box3.h"
 #include "Common/Report.h"
 #include "Engine/source/BSP.h"

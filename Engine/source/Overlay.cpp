@@ -6,7 +6,7 @@
 #include "Common/TesIEngine.h"
 #include "Common/TesIRender.h"
 #include "Common/TesIVarSystem.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 namespace {
 

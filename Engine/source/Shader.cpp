@@ -6,7 +6,7 @@
 #include "Common/Report.h"
 #include "Common/TesIFileSystem.h"
 #include "Engine/source/ShaderScriptLoader.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 #include "Platform/CaselessPath.h"
 
 namespace {

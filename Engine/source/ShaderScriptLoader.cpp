@@ -6,10 +6,10 @@
 #include "Common/Shader.h"
 #include "Common/StrUtil.h"
 #include "Common/TesIVarSystem.h"
+#include "Engine/include/Layer.h"
 #include "Engine/include/Shader.h"
 #include "Engine/source/GLConstTable.h"
-#include "Engine/source/Layer.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 #include "Platform/CaselessPath.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "Common/TesIEngine.h"
 #include "Common/TesIRender.h"
 #include "Common/Vec2.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
-#include "Engine/source/Tex.h"
+#include "Engine/include/Tex.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +14,7 @@
 #include "Common/TesIRender.h"
 #include "Common/TesIVarSystem.h"
 #include "Engine/source/ImageFile.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 #include "Platform/CaselessPath.h"
 #include "Platform/SafePath.h"
 
@@ -31,17 +30,6 @@ const char* const builtinNames[] = {"noname", "$lightmap", "$whiteimage"};
 
 // Screenshot numbers tried before giving up: the directory is full of them.
 const int MAX_SCREENSHOT_TRIES = 100000;
-
-void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Print(const char* format, ...) {
-  if (out == nullptr) return;
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof(text), format, args);
-  va_end(args);
-  out->Print("%s", text);
-}
 
 bool IsBuiltin(const char* name) {
   for (const char* builtin : builtinNames) {
@@ -89,7 +77,7 @@ TexMng::Slot* TexMng::FindSlot(const char* bareName) {
 
 TexDesc* TexMng::Load(const char* name, int flags) {
   if (name == nullptr || name[0] == '\0') {
-    Print("*** Warning: an image without a name was asked for\n");
+    ReportError("*** Warning: an image without a name was asked for\n");
     return nullptr;
   }
   char* bare = BareName(name);
@@ -107,7 +95,7 @@ TexDesc* TexMng::Load(const char* name, int flags) {
     return slot->image;
   }
   free(bare);
-  Print("*** Warning: no room for the image %s, using the default image\n", name);
+  ReportError("*** Warning: no room for the image %s, using the default image\n", name);
   return &defaultImage;
 }
 
@@ -136,7 +124,7 @@ void TexMng::Update() {
       FreeSlot(&slot);
     }
   }
-  Print("TexMng: %d textures in memory\n", count);
+  ReportError("TexMng: %d textures in memory\n", count);
 }
 
 void TexMng::FreeSlot(Slot* slot) {
@@ -167,7 +155,7 @@ void TexMng::LoadImage(Slot* slot) {
     if (file != nullptr) break;
   }
   if (file == nullptr) {
-    Print("*** Coudn't load %s\n", slot->name);
+    ReportError("*** Coudn't load %s\n", slot->name);
     SetDefaultImage(slot->image);
     return;
   }
@@ -176,7 +164,7 @@ void TexMng::LoadImage(Slot* slot) {
   image->pixels = nullptr;
   decoders[format](fileName.c_str(), file, image);
   if (image->pixels == nullptr) {
-    Print("*** Error Decoding File %s, loading default file instead...\n", fileName.c_str());
+    ReportError("*** Error Decoding File %s, loading default file instead...\n", fileName.c_str());
     SetDefaultImage(image);
   } else {
     render->UploadTexture(image, slot->flags);
@@ -187,18 +175,18 @@ void TexMng::LoadImage(Slot* slot) {
 }
 
 void TexMng::LoadTGA(const char* fileName, const FileData* file, TexDesc* image) {
-  if (const char* why = ReadTga(file->data, file->size, image)) Print("*** %s: %s\n", fileName, why);
+  if (const char* why = ReadTga(file->data, file->size, image)) ReportError("*** %s: %s\n", fileName, why);
 }
 
 void TexMng::LoadWAL(const char* fileName, const FileData* file, TexDesc* image) {
-  if (const char* why = ReadWal(file->data, file->size, image)) Print("*** %s: %s\n", fileName, why);
+  if (const char* why = ReadWal(file->data, file->size, image)) ReportError("*** %s: %s\n", fileName, why);
 }
 
 void TexMng::LoadJPEG(const char* fileName, const FileData* file, TexDesc* image) {
   const char* why = ReadJpeg(file->data, file->size, image);
   if (why == JPEG_INIT_FAILED) TES_FATAL_AT(kSourcePath, kJpegInitLine, why);
   if (why == JPEG_FREE_FAILED) TES_FATAL_AT(kSourcePath, kJpegFreeLine, why);
-  if (why != nullptr) Print("*** %s\n", why);
+  if (why != nullptr) ReportError("*** %s\n", why);
 }
 
 void TexMng::SetDefaultImage(TexDesc* image) {
@@ -272,7 +260,7 @@ void TexMng::Screenshot() {
   written = fwrite(buffer, 1, bytes, fp) == bytes && written;
   free(buffer);
   if (fclose(fp) != 0 || !written) {
-    Print("*** Screenshot %s could not be written\n", name);
+    ReportError("*** Screenshot %s could not be written\n", name);
     remove(name);
     return;
   }

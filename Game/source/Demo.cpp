@@ -17,7 +17,7 @@
 #include "Common/Tokenizer.h"
 #include "Game/source/DemoHost.h"
 #include "Game/source/LocalPlayer.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 #include "Platform/SafePath.h"
 
 Demo demo;

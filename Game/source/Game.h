@@ -5,7 +5,7 @@
 #include "Common/TesIGame.h"
 #include "Common/Variable.h"
 #include "Game/source/DemoHost.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/ModuleRow.h"
 
 class TesIClient;
 class TesIServer;

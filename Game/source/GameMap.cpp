@@ -14,7 +14,7 @@
 #include "Common/TesIServer.h"
 #include "Common/TesISound.h"
 #include "Common/TesIUI.h"
-#include "Engine/source/Entities.h"
+#include "Engine/include/Entities.h"
 #include "Game/source/Demo.h"
 #include "Game/source/EntityClass.h"
 #include "Game/source/Game.h"

@@ -7,7 +7,7 @@
 #include "Common/TesIFileSystem.h"
 #include "Common/TesIVarSystem.h"
 #include "Common/Tokenizer.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 namespace {
 

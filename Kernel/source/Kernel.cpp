@@ -1,4 +1,4 @@
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 
 #include <cstdarg>
 #include <cstdio>

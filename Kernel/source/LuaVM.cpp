@@ -7,7 +7,7 @@
 #include "Common/TesIFileSystem.h"
 #include "Common/TesIOutputDev.h"
 #include "Common/TesITimer.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 LuaAdapter luaState;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/TesIVirtualMachine.h"
-#include "Platform/LuaAdapter.h"
+#include "Kernel/include/LuaState.h"
 
 // The script host over Lua: publishes out, time, frame, frametime and error, runs the boot
 // script and then script files on request.
@@ -12,10 +12,6 @@ class LuaVM final : public TesIVirtualMachine {
   int Shutdown() override;
   bool DoFile(const char* name) override;
 };
-
-// The program's one interpreter state, open between LuaVM::Init and LuaVM::Shutdown. The
-// model loader runs its scripts through DoFile and then reads their tables here.
-extern LuaAdapter luaState;
 
 TesIVirtualMachine* CreateVirtualMachine();
 void DeleteVirtualMachine(TesIVirtualMachine* machine);

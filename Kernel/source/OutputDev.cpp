@@ -5,7 +5,7 @@
 
 #include "Common/Report.h"
 #include "Common/TesIFileSystem.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 
 OutputDev::OutputDev() : OutputDev(true, nullptr) {}
 

@@ -5,7 +5,7 @@
 #include "Common/Report.h"
 #include "Common/TesIOutputDev.h"
 #include "Common/Variable.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 #include "Platform/CaselessPath.h"
 
 VarSystem::VarSystem() : init(false), head(nullptr) {}

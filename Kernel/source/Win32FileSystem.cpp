@@ -9,7 +9,7 @@
 #include "Common/Report.h"
 #include "Common/StrUtil.h"
 #include "Common/TesIOutputDev.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 #include "Kernel/source/Pack.h"
 #include "Kernel/source/PackIndex.h"
 #include "Kernel/source/SearchPath.h"

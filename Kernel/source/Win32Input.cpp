@@ -8,7 +8,7 @@
 #include "Common/StrUtil.h"
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Modules.h"
 #include "Platform/CaselessPath.h"
 #include "Platform/Keyboard.h"
 

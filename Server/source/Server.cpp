@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <cstring>
-#include <new>
 
 #include "Common/Box3.h"
 #include "Common/Report.h"
 #include "Common/TesIGame.h"
 #include "Common/TesIOutputDev.h"
 #include "Common/TesIVarSystem.h"
+#include "Common/library/LibraryObject.h"
 #include "Server/source/MapNumbers.h"
 #include "Server/source/PlayerMove.h"
 #include "Server/source/ServerCore.h"
@@ -237,27 +237,21 @@ void Server::FreeTempEntity(EntityRecord* ent) {
 
 // The library's exports.
 
+const LibraryObjectTexts kServerTexts = {kPath, "*** Error : Only one Server instance is allowed.\n",
+                                         "*** Error allocating memory for Server", "pServer",
+                                         "( TesIServer * )server == pServer"};
+
 extern "C" __attribute__((visibility("default"))) void CreateServer(TesIServer** out, const ModuleImport* import) {
-  TES_ASSERT_AT(import != nullptr, "import", kPath, __LINE__);
-  if (pServer != nullptr) {
-    ReportError("*** Error : Only one Server instance is allowed.\n");
-    *out = nullptr;
-    return;
-  }
-  // Reports of a failed allocation go through the new services.
-  serverImport = *import;
-  Server* server = new (std::nothrow) Server;
-  if (server == nullptr) FatalError(kPath, __LINE__, "*** Error allocating memory for Server");
-  pServer = server;
-  *out = server;
+  CreateLibraryObject(pServer, out, import, serverImport, kServerTexts, __LINE__);
 }
 
 extern "C" __attribute__((visibility("default"))) void DeleteServer(TesIServer* server) {
-  TES_ASSERT_AT(pServer != nullptr, "pServer", kPath, __LINE__);
-  TES_ASSERT_AT(static_cast<TesIServer*>(pServer) == server, "( TesIServer * )server == pServer", kPath, __LINE__);
   // A server deleted while it runs would leave its variables with the program after the
   // library is gone.
-  if (pServer->Started() || ServerVariablesRegistered()) pServer->Shutdown();
-  delete pServer;
-  pServer = nullptr;
+  DeleteLibraryObject(
+      pServer, server,
+      [](Server& running) {
+        if (running.Started() || ServerVariablesRegistered()) running.Shutdown();
+      },
+      kServerTexts, __LINE__);
 }

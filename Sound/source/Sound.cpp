@@ -12,7 +12,7 @@
 #include "Common/TesIOutputDev.h"
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/ModuleRow.h"
 #include "Platform/SafePath.h"
 #include "Platform/SoundDecoder.h"
 #include "Platform/SoundKit.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ class ClientTest : public ::testing::Test {
     if (!library.Load("Client", "CreateClient", "DeleteClient")) return false;
     library.create(&client, &import);
     return client != nullptr;
+  }
+  void CreateWithoutImport() {
+    TesIClient* made = nullptr;
+    if (library.Load("Client", "CreateClient", "DeleteClient")) library.create(&made, nullptr);
+  }
+  void DeleteWithoutClient() {
+    if (library.Load("Client", "CreateClient", "DeleteClient")) library.destroy(client);
+  }
+  void DeleteAnother() {
+    if (Load()) library.destroy(reinterpret_cast<TesIClient*>(&game));
   }
   void Unload() {
     if (client != nullptr) {
@@ -90,6 +101,27 @@ TEST_F(ClientTest, OneClientAtATimeWithItsVersion) {
   library.create(&second, &import);
   EXPECT_EQ(second, nullptr);
   EXPECT_TRUE(modules.output.Printed("*** Error : Only one Client instance is allowed.\n"));
+}
+
+using ClientDeathTest = ClientTest;
+
+// The exports check what they are handed: an import record, and the one client to delete.
+TEST_F(ClientDeathTest, TheExportsAssertWhatTheyAreHanded) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* assertion;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"import", [this] { CreateWithoutImport(); }},
+      {"pClient", [this] { DeleteWithoutClient(); }},
+      {"\\( TesIClient \\* \\)client == pClient", [this] { DeleteAnother(); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DEATH(c.run(),
+                 std::string("\\*\\*\\* Assertion failed: ") + c.assertion + " / Client/source/Client / [0-9]+")
+        << c.assertion;
+  }
 }
 
 TEST_F(ClientTest, InitLoadsTheMapsSoundsAndTheTwentyPlayerSounds) {

@@ -14,7 +14,7 @@
 #include "Common/TesIVarSystem.h"
 #include "Common/ViewSetup.h"
 #include "Engine/source/Engine.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/VarSystem.h"
 #include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeFileSystem.h"

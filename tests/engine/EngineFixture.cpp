@@ -1,7 +1,7 @@
 #include "tests/engine/EngineFixture.h"
 
 #include "Common/ViewSetup.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 
 void EngineFixture::SetUp() {
   fsys = &files;

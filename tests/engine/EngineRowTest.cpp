@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/source/Engine.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/engine/RecordingRender.h"
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/FakeTimer.h"

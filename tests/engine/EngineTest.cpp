@@ -13,10 +13,10 @@
 #include "Common/TesIEngine.h"
 #include "Common/TraceResult.h"
 #include "Common/ViewSetup.h"
+#include "Engine/include/Entities.h"
 #include "Engine/source/BSP.h"
 #include "Engine/source/Engine.h"
-#include "Engine/source/Entities.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/engine/EngineFixture.h"
 #include "tools/MapWriter.h"
 

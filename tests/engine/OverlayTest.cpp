@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Common/TesIVarSystem.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace {

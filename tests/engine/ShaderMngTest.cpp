@@ -9,7 +9,7 @@
 #include "Common/Shader.h"
 #include "Common/TesIRender.h"
 #include "Engine/include/Shader.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/engine/RecordingRender.h"
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/ModuleHarness.h"

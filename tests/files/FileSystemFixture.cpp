@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/files/PackWriter.h"
 
 void FileSystemTest::SetUp() {

@@ -12,9 +12,9 @@
 #include "Common/TesIFileSystem.h"
 #include "Common/TesIRender.h"
 #include "Common/TraceResult.h"
+#include "Engine/include/Tex.h"
 #include "Engine/source/BSP.h"
-#include "Engine/source/Tex.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/support/NullEngine.h"
 #include "tests/support/NullRender.h"
 

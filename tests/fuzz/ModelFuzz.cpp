@@ -12,7 +12,7 @@
 #include "Animation/source/MeshInstance.h"
 #include "Animation/source/Skeleton.h"
 #include "Common/Report.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 
 // The program's globals the readers reach for; no file is opened and nothing is drawn here.
 TesIFileSystem* fsys = nullptr;

@@ -2,6 +2,7 @@
 // parsed into materials (every other one skipped unread), with stages and images through a
 // real shader manager, and the records are checked against their bounds.
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -13,14 +14,21 @@
 #include "Common/TesIVarSystem.h"
 #include "Engine/include/Shader.h"
 #include "Engine/source/ShaderScriptLoader.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 
 TesIFileSystem* fsys = nullptr;
 TesIVarSystem* vars = nullptr;
 TesIOutputDev* out = nullptr;
 TesIRender* render = nullptr;
 
-void ReportError(const char*, ...) {}
+// Formats every report, so its arguments are read.
+void ReportError(const char* format, ...) {
+  char text[4096];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+}
 void AssertFailed(const char*, const char*, int) { abort(); }
 void FatalError(const char*, int, const char*) { abort(); }
 

@@ -10,7 +10,7 @@
 #include "Common/TesIInput.h"
 #include "Common/TesIOutputDev.h"
 #include "Common/TesISound.h"
-#include "Engine/source/Entities.h"
+#include "Engine/include/Entities.h"
 #include "Game/source/Game.h"
 #include "Kernel/source/CmdSystem.h"
 #include "Kernel/source/VarSystem.h"

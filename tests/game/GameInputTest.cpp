@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/TesIRender.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/Win32Input.h"
 #include "Platform/DirectInput.h"
 #include "Platform/SdlWindow.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Common/TesIRender.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/game/GameFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Common/TesIRender.h"
-#include "Engine/source/Tex.h"
+#include "Engine/include/Tex.h"
 #include "tools/ImageWriter.h"
 #include "tests/images/RealRender.h"
 

@@ -10,7 +10,7 @@
 
 #include "Common/Shader.h"
 #include "Common/TesIRender.h"
-#include "Engine/source/Tex.h"
+#include "Engine/include/Tex.h"
 #include "tools/ImageWriter.h"
 #include "tests/images/RealRender.h"
 

@@ -13,8 +13,8 @@
 
 #include "Common/Shader.h"
 #include "Common/TesIRender.h"
-#include "Engine/source/Tex.h"
-#include "Kernel/source/Kernel.h"
+#include "Engine/include/Tex.h"
+#include "Kernel/include/Kernel.h"
 #include "tools/ImageWriter.h"
 #include "tests/images/RecordingRender.h"
 #include "tests/support/CaptureOutput.h"

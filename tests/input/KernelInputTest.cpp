@@ -7,7 +7,7 @@
 #include "Common/TesIOutputDev.h"
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
 #include "Common/TesIVirtualMachine.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeFileSystem.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Common/Report.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/OutputDev.h"
 #include "Kernel/source/Win32OutputWin.h"
 #include "tests/kernel/AssertionRows.h"

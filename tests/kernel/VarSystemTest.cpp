@@ -8,7 +8,7 @@
 
 #include "Common/TesIOutputDev.h"
 #include "Common/Variable.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/VarSystem.h"
 #include "tests/kernel/AssertionRows.h"
 #include "tests/support/CaptureOutput.h"

@@ -31,6 +31,14 @@ set(project_folders Common Platform Kernel Lumora Engine Animation Sound Game Te
 set(third_party "^(SDL2?/|SDL[._]|X11/|xcb/|lua|lauxlib\\.h|lualib\\.h|AL/|sndfile\\.h|jpeglib\\.h|jconfig\\.h|jmorecfg\\.h|zlib\\.h|zconf\\.h)")
 set(opengl "^GL/")
 
+# A layer's source/ folder is its own. Another layer includes only what the layer shows: its
+# include/ folder, or the headers at the top of its folder; and the headers of include/ show
+# nothing of source/. The program's wiring file, which hands the layers' module rows to the
+# kernel, is the one file that reaches into their source/ folders.
+set(inner "^([A-Za-z]+)/source/")
+set(face "^[A-Za-z]+/include/")
+set(wiring_file Tessaro/Main.cpp)
+
 set(refused)
 foreach(rule IN LISTS rules)
   string(REGEX MATCH "^([A-Za-z]+): (.*)$" _ "${rule}")
@@ -56,6 +64,12 @@ foreach(rule IN LISTS rules)
       elseif(header MATCHES "^([A-Za-z]+)/")
         set(top ${CMAKE_MATCH_1})
         if(top IN_LIST project_folders AND NOT top IN_LIST allowed AND NOT header IN_LIST allowed)
+          set(bad TRUE)
+        endif()
+      endif()
+      if(NOT bad AND header MATCHES "${inner}" AND NOT source STREQUAL wiring_file)
+        set(owner ${CMAKE_MATCH_1})
+        if(NOT owner STREQUAL folder OR source MATCHES "${face}")
           set(bad TRUE)
         endif()
       endif()

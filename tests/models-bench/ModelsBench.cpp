@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "Animation/include/Model.h"
 #include "Animation/include/ModelMng.h"
 #include "Animation/source/MeshFile.h"
 #include "Animation/source/MeshInstance.h"
-#include "Animation/source/Model.h"
 #include "Common/TesIRender.h"
 #include "Common/ViewSetup.h"
 #include "Engine/source/Engine.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/LuaVM.h"
 #include "tests/images/RealRender.h"
 #include "tools/SampleModel.h"

@@ -11,7 +11,7 @@
 #include "Animation/include/MeshMng.h"
 #include "Animation/source/AnimFile.h"
 #include "Animation/source/MeshFile.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/models/ModelFiles.h"
 #include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeFileSystem.h"

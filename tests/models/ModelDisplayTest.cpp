@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "Animation/include/Model.h"
 #include "Animation/include/ModelMng.h"
-#include "Animation/source/Model.h"
 #include "Common/Shader.h"
 #include "Common/TesIRender.h"
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
 #include "Common/ViewSetup.h"
 #include "Engine/source/Engine.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/LuaVM.h"
 #include "Kernel/source/VarSystem.h"
 #include "Kernel/source/Win32FileSystem.h"

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "Animation/include/Model.h"
 #include "Animation/include/ModelMng.h"
 #include "Animation/source/MeshFile.h"
 #include "Animation/source/MeshInstance.h"
-#include "Animation/source/Model.h"
 #include "Animation/source/Skeleton.h"
 #include "Engine/source/Engine.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/LuaVM.h"
 #include "Kernel/source/Win32FileSystem.h"
 #include "tests/engine/RecordingRender.h"

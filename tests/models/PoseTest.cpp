@@ -10,7 +10,7 @@
 #include "Animation/source/MeshInstance.h"
 #include "Animation/source/Pose.h"
 #include "Animation/source/Skeleton.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/models/ModelFiles.h"
 #include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeFileSystem.h"

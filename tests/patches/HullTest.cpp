@@ -6,7 +6,7 @@
 
 #include "Common/Plane.h"
 #include "Engine/source/BezierPatch.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/patches/PatchGrid.h"
 #include "tests/support/CaptureOutput.h"
 

@@ -8,7 +8,7 @@
 
 #include "Common/Shader.h"
 #include "Engine/source/SkyBox.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/engine/RecordingRender.h"
 #include "tests/world/WorldFixture.h"
 

@@ -19,7 +19,7 @@
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
 #include "Engine/source/Engine.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/Win32Input.h"
 #include "Tessaro/DisplayVariables.h"
 #include "Tessaro/SplashDialog.h"

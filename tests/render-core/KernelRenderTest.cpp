@@ -7,7 +7,7 @@
 #include "Common/TesIRender.h"
 #include "Common/TesITimer.h"
 #include "Common/TesIVarSystem.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/VarSystem.h"
 #include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeVarSystem.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/LuaVM.h"
 #include "tests/support/CaptureOutput.h"
 #include "tests/support/FakeFileSystem.h"

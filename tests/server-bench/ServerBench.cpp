@@ -15,7 +15,7 @@
 
 #include "Common/ServerClient.h"
 #include "Engine/source/BSP.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/Win32FileSystem.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/support/GameData.h"

@@ -4,7 +4,7 @@
 
 #include "Common/Box3.h"
 #include "Common/TesIVarSystem.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 
 int WorldEngine::PointContents(const Vec3* point) {
   ++contentQueries;

@@ -112,6 +112,35 @@ TEST_F(ServerDeathTest, ThinkForANumberOutsideTheClientsIsFatal) {
   }
 }
 
+// The exports check what they are handed: an import record, and the one server to delete.
+TEST_F(ServerDeathTest, TheExportsAssertWhatTheyAreHanded) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* assertion;
+    void (*run)(ServerHarness& harness);
+  };
+  const Case cases[] = {
+      {"import",
+       [](ServerHarness& h) {
+         TesIServer* made = nullptr;
+         if (h.library.Load("server", "CreateServer", "DeleteServer")) h.library.create(&made, nullptr);
+       }},
+      {"pServer",
+       [](ServerHarness& h) {
+         if (h.library.Load("server", "CreateServer", "DeleteServer")) h.library.destroy(h.server);
+       }},
+      {"\\( TesIServer \\* \\)server == pServer",
+       [](ServerHarness& h) {
+         if (h.Create()) h.library.destroy(reinterpret_cast<TesIServer*>(&h.game));
+       }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DEATH(c.run(harness),
+                 std::string("\\*\\*\\* Assertion failed: ") + c.assertion + " / Server/source/Server / [0-9]+")
+        << c.assertion;
+  }
+}
+
 TEST_F(ServerTest, PlayerStartsAtTheFirstSpawnPointLookingAlongItsAngle) {
   game.AddRecord(TES_ET_PLAYER_DEATHMATCH, Vec3{300, 0, 24}, 0);
   game.AddRecord(TES_ET_PLAYER_START, Vec3{100, 200, 24}, 45);

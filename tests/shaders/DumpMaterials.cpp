@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/shaders/GameDataScripts.h"
 #include "tests/shaders/MaterialDump.h"
 #include "tests/support/FakeFileSystem.h"

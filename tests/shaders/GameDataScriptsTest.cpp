@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Common/Shader.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/shaders/GameDataScripts.h"
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/ModuleHarness.h"

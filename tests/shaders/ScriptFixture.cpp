@@ -1,7 +1,7 @@
 #include "tests/shaders/ScriptFixture.h"
 
 #include "Engine/source/ShaderScriptLoader.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 
 void ScriptFixture::SetUp() {
   fsys = &files;

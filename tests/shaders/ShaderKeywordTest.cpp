@@ -6,7 +6,7 @@
 
 #include "Common/Shader.h"
 #include "Common/TesIVarSystem.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/shaders/ScriptFixture.h"
 
 namespace {

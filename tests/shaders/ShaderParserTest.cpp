@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Engine/source/ShaderParser.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/ModuleHarness.h"
 

@@ -8,7 +8,7 @@
 
 #include "Common/Shader.h"
 #include "Engine/include/Shader.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/Win32FileSystem.h"
 #include "tests/support/ModuleHarness.h"
 

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Sound/source/Sound.h"
 #include "tests/support/FakeTimer.h"
 #include "tests/support/ModuleHarness.h"

@@ -4,7 +4,7 @@
 
 #include "Common/TesIVarSystem.h"
 #include "Common/Variable.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/VarSystem.h"
 #include "tests/support/CaptureOutput.h"
 

@@ -4,7 +4,7 @@
 
 #include "Engine/source/BezierPatch.h"
 #include "Engine/source/BezierPatch.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 
 int DrawingRender::UploadTexture(TexDesc* tex, int) {
   if (tex->glName == 0) tex->glName = nextName++;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "Engine/source/Entities.h"
+#include "Engine/include/Entities.h"
 
 namespace {
 

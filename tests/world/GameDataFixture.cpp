@@ -1,6 +1,6 @@
 #include "tests/world/GameDataFixture.h"
 
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 
 GameData GameDataFixture::data;
 

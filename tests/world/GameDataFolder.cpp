@@ -1,6 +1,6 @@
 #include "tests/world/GameDataFolder.h"
 
-#include "Engine/source/Entities.h"
+#include "Engine/include/Entities.h"
 
 std::vector<PlayerStart> PlayerStarts(Entities* entities) {
   std::vector<PlayerStart> starts;

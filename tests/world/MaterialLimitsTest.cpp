@@ -12,7 +12,7 @@
 #include "Engine/include/Shader.h"
 #include "Engine/source/BSP.h"
 #include "Engine/source/Engine.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Kernel/source/Win32FileSystem.h"
 #include "tools/MapWriter.h"
 #include "tests/support/ModuleHarness.h"

@@ -1,6 +1,6 @@
 #include "tests/world/WorldFixture.h"
 
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "Platform/CaselessPath.h"
 
 int MaterialEngine::LoadShader(const char* name, int surfaceFlags, int type) {

@@ -8,7 +8,7 @@
 #include "Common/ViewSetup.h"
 #include "Engine/source/BSP.h"
 #include "Engine/source/Engine.h"
-#include "Kernel/source/Kernel.h"
+#include "Kernel/include/Kernel.h"
 #include "tests/support/FakeFileSystem.h"
 #include "tools/MapWriter.h"
 #include "tests/support/ModuleHarness.h"

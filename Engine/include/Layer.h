@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/source/Tex.h"
+#include "Engine/include/Tex.h"
 
 struct Layer;
 struct Shader;
