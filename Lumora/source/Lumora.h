@@ -63,6 +63,14 @@ class Lumora final : public TesIRender {
   int32_t curAlphaFunc;
   int32_t curTexEnv;
   int32_t boundTexture[2];
+  // The colour array's enable, the current colour while it is known (white alpha, as
+  // glColor3f leaves it), the polygon offset (-1 unknown) and whether the second unit is left
+  // textured by the last merged draw, so that only changes reach the driver.
+  int32_t colorArrayOn;
+  int32_t colorKnown;
+  float curColor[3];
+  float curPolygonOffset;
+  int32_t secondUnitOn;
   int32_t lightmapTexture;
   int32_t skip;
   int32_t stage;
