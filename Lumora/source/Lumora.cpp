@@ -48,7 +48,9 @@ Lumora::Lumora()
       keepEmpty(0),
       skip(1),
       vman(),
-      stats() {}
+      stats(),
+      frameBatches(0),
+      lastFrameBatches(0) {}
 
 int Lumora::GetVersion() {
   return 3;
@@ -119,6 +121,8 @@ void Lumora::BeginFrame() {
   numBatchIndexes = 0;
   vman.ResetStaging();
   stats = RenderStats();
+  lastFrameBatches = frameBatches;
+  frameBatches = 0;
 }
 
 RenderStats* Lumora::EndFrame() {

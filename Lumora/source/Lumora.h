@@ -39,6 +39,8 @@ class Lumora final : public TesIRender {
 
   // Draws the queued batch once per layer of the current shader.
   void Flush();
+  // Hands the driver what it has been given at each quarter of the frame's batches.
+  void HandOverEarly();
   // The OpenGL state Init sets, with the caches to match.
   void SetDefaultState();
   // The 3-D camera: projection from the camera's field of view, model-view its view matrix.
@@ -78,6 +80,8 @@ class Lumora final : public TesIRender {
   int32_t texGenOn;
   VertexMan vman;
   RenderStats stats;
+  int32_t frameBatches;      // batches drawn in this frame
+  int32_t lastFrameBatches;  // and in the frame before
 };
 
 // The library's exports.

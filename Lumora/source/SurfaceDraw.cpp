@@ -512,6 +512,17 @@ void Lumora::ClearStaticSurfaces()
   vman.ClearStatic();
 }
 
+// A driver that draws in software starts on what it has been given only when it is flushed,
+// and at the swap the whole frame is still to draw; flushed at each quarter of the batches the
+// frame before had, it draws the first ones while the rest are handed over.
+void Lumora::HandOverEarly()
+{
+  constexpr int kParts = 4;
+  ++frameBatches;
+  const int part = lastFrameBatches / kParts;
+  if (part > 0 && frameBatches % part == 0 && frameBatches < lastFrameBatches) glFlush();
+}
+
 void Lumora::Flush()
 {
   if (numBatchIndexes == 0 || skip || shader == nullptr) {
@@ -535,6 +546,7 @@ void Lumora::Flush()
   }
   StageDrawer(*this).DrawStages();
   ReportGLErrors();
+  HandOverEarly();
   vman.Fence();
   pending = 0;
   numBatchIndexes = 0;

@@ -242,6 +242,29 @@ TEST_F(DrawTest, ConstantColourIsSetAgainAfterAColourArrayDraw)
   EXPECT_FALSE(gl.draws[4].colorArray);
 }
 
+// The driver is handed what it has at each quarter of the batches of the frame before, never
+// after the last of them, and not at all after a frame of fewer than four.
+TEST_F(DrawTest, EachQuarterOfAFramesBatchesIsHandedOverEarly)
+{
+  Material m(1);
+  Quad quad;
+  struct Row {
+    int batches;
+    std::vector<int> flushedAfter;
+  };
+  const Row rows[] = {{8, {}}, {8, {2, 4, 6}}, {3, {2}}, {10, {}}, {10, {2, 4, 6, 8}}};
+  for (const Row& row : rows) {
+    r->BeginFrame();
+    std::vector<int> flushedAfter;
+    for (int i = 1; i <= row.batches; ++i) {
+      gl.ClearCalls();
+      DrawWith(&m.shader, {&quad.surface});
+      if (gl.Count("glFlush") != 0) flushedAfter.push_back(i);
+    }
+    EXPECT_EQ(row.flushedAfter, flushedAfter) << row.batches << " batches";
+  }
+}
+
 TEST(MergeModeTest, PairsThatShareOnePass)
 {
   struct Row {

@@ -73,6 +73,7 @@ void Rec_glReadBuffer(GLenum m) { R().Record("glReadBuffer", {double(m)}); }
 void Rec_glDrawBuffer(GLenum m) { R().Record("glDrawBuffer", {double(m)}); }
 void Rec_glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) { R().Record("glClearColor", {r, g, b, a}); }
 void Rec_glClearDepth(GLclampd d) { R().Record("glClearDepth", {d}); }
+void Rec_glClear(GLbitfield mask) { R().Record("glClear", {double(mask)}); }
 void Rec_glPixelStorei(GLenum p, GLint v) { R().Record("glPixelStorei", {double(p), double(v)}); }
 void Rec_glTexGenf(GLenum c, GLenum p, GLfloat v) { R().Record("glTexGenf", {double(c), double(p), v}); }
 void Rec_glLoadIdentity()
@@ -306,6 +307,7 @@ RecordingGL::RecordingGL()
   tesGL.glDrawBuffer = &Rec_glDrawBuffer;
   tesGL.glClearColor = &Rec_glClearColor;
   tesGL.glClearDepth = &Rec_glClearDepth;
+  tesGL.glClear = &Rec_glClear;
   tesGL.glPixelStorei = &Rec_glPixelStorei;
   tesGL.glTexGenf = &Rec_glTexGenf;
   tesGL.glLoadIdentity = &Rec_glLoadIdentity;
