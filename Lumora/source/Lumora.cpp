@@ -49,8 +49,9 @@ Lumora::Lumora()
       skip(1),
       vman(),
       stats(),
-      frameBatches(0),
-      lastFrameBatches(0) {}
+      frameIndexes(0),
+      lastFrameIndexes(0),
+      handedOver(0) {}
 
 int Lumora::GetVersion() {
   return 3;
@@ -121,8 +122,9 @@ void Lumora::BeginFrame() {
   numBatchIndexes = 0;
   vman.ResetStaging();
   stats = RenderStats();
-  lastFrameBatches = frameBatches;
-  frameBatches = 0;
+  lastFrameIndexes = frameIndexes;
+  frameIndexes = 0;
+  handedOver = 0;
 }
 
 RenderStats* Lumora::EndFrame() {

@@ -39,7 +39,7 @@ class Lumora final : public TesIRender {
 
   // Draws the queued batch once per layer of the current shader.
   void Flush();
-  // Hands the driver what it has been given at each quarter of the frame's batches.
+  // Hands the driver what it has been given at each quarter of a large frame's drawing.
   void HandOverEarly();
   // The OpenGL state Init sets, with the caches to match.
   void SetDefaultState();
@@ -80,8 +80,9 @@ class Lumora final : public TesIRender {
   int32_t texGenOn;
   VertexMan vman;
   RenderStats stats;
-  int32_t frameBatches;      // batches drawn in this frame
-  int32_t lastFrameBatches;  // and in the frame before
+  int32_t frameIndexes;      // indices drawn in this frame, each pass counted
+  int32_t lastFrameIndexes;  // and in the frame before
+  int32_t handedOver;        // frameIndexes when the driver was last flushed
 };
 
 // The library's exports.

@@ -325,6 +325,7 @@ class StageDrawer {
   void DrawBatch()
   {
     glDrawElements(GL_TRIANGLES, r.numBatchIndexes, GL_UNSIGNED_INT, r.batchIndexes);
+    r.frameIndexes += r.numBatchIndexes;
     // A draw that reads the colour array leaves the current colour undefined.
     if (r.colorArrayOn) r.colorKnown = 0;
     ReportGLErrors();
@@ -513,14 +514,17 @@ void Lumora::ClearStaticSurfaces()
 }
 
 // A driver that draws in software starts on what it has been given only when it is flushed,
-// and at the swap the whole frame is still to draw; flushed at each quarter of the batches the
-// frame before had, it draws the first ones while the rest are handed over.
+// and at the swap the whole frame is still to draw. Flushed after each quarter of the indices
+// the frame before drew, it draws the first ones while the rest are handed over. A flush has a
+// cost of its own, so a frame of little drawing (a quarter under 8,192 indices) is not split.
 void Lumora::HandOverEarly()
 {
   constexpr int kParts = 4;
-  ++frameBatches;
-  const int part = lastFrameBatches / kParts;
-  if (part > 0 && frameBatches % part == 0 && frameBatches < lastFrameBatches) glFlush();
+  constexpr int kSmallestPart = 8192;
+  const int part = lastFrameIndexes / kParts;
+  if (part < kSmallestPart || frameIndexes - handedOver < part || frameIndexes >= lastFrameIndexes) return;
+  glFlush();
+  handedOver = frameIndexes;
 }
 
 void Lumora::Flush()

@@ -242,18 +242,22 @@ TEST_F(DrawTest, ConstantColourIsSetAgainAfterAColourArrayDraw)
   EXPECT_FALSE(gl.draws[4].colorArray);
 }
 
-// The driver is handed what it has at each quarter of the batches of the frame before, never
-// after the last of them, and not at all after a frame of fewer than four.
-TEST_F(DrawTest, EachQuarterOfAFramesBatchesIsHandedOverEarly)
+// The driver is handed what it has after each quarter of the indices the frame before drew,
+// never at the end of the frame, and not at all when a quarter is under 8,192 indices.
+TEST_F(DrawTest, EachQuarterOfALargeFramesDrawingIsHandedOverEarly)
 {
   Material m(1);
-  Quad quad;
   struct Row {
+    int indexes;  // a batch's
     int batches;
     std::vector<int> flushedAfter;
   };
-  const Row rows[] = {{8, {}}, {8, {2, 4, 6}}, {3, {2}}, {10, {}}, {10, {2, 4, 6, 8}}};
+  const Row rows[] = {
+      {4096, 8, {}},  {4096, 8, {2, 4, 6}}, {1024, 8, {8}}, {1024, 8, {}},
+      {8192, 4, {}},  {8192, 5, {1, 2, 3}}, {16000, 2, {1, 2}},
+  };
   for (const Row& row : rows) {
+    Quad quad(row.indexes);
     r->BeginFrame();
     std::vector<int> flushedAfter;
     for (int i = 1; i <= row.batches; ++i) {
@@ -261,7 +265,7 @@ TEST_F(DrawTest, EachQuarterOfAFramesBatchesIsHandedOverEarly)
       DrawWith(&m.shader, {&quad.surface});
       if (gl.Count("glFlush") != 0) flushedAfter.push_back(i);
     }
-    EXPECT_EQ(row.flushedAfter, flushedAfter) << row.batches << " batches";
+    EXPECT_EQ(row.flushedAfter, flushedAfter) << row.batches << " batches of " << row.indexes;
   }
 }
 
