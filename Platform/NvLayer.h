@@ -46,7 +46,7 @@ bool NvLayerIsBound();
 void NvLayerUseMemory(NvMemoryKind kind);
 // True while the block allocated last is a mapped buffer object.
 bool NvLayerBlockIsBuffer();
-// The part of the declared range that is only appended to, where no draw reads, and rewritten
+// The stretch of the declared range that is only appended to, where no draw reads, and rewritten
 // only after a finish; nothing until set.
 void NvLayerSetWriteOnceRange(const void* pointer, GLsizei length);
 // True when the fences run over the driver's sync objects.
