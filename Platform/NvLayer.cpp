@@ -31,6 +31,8 @@ struct Block {
   unsigned char* memory = nullptr;
   GLsizei size = 0;
   GLuint buffer = 0;  // 0: plain memory
+  // Only the write-once part is read from the buffer; the rest is read as client memory.
+  bool split = false;
 };
 
 struct Fence {
@@ -50,6 +52,8 @@ struct Layer {
   Block block;
   const unsigned char* rangeStart = nullptr;
   GLsizei rangeLength = 0;
+  const unsigned char* writeOnceStart = nullptr;
+  GLsizei writeOnceLength = 0;
   GLuint boundBuffer = 0;
   std::vector<Fence> fences;
 };
@@ -124,13 +128,18 @@ void* AllocatePlain(GLsizei size)
   return aligned_alloc(kPlainAlignment, rounded);
 }
 
+bool Within(const unsigned char* p, const unsigned char* start, GLsizei length)
+{
+  return p >= start && p < start + length;
+}
+
 // The offset to hand the driver for an array pointer, with the right buffer bound.
 const void* Translate(const void* pointer)
 {
   const unsigned char* p = static_cast<const unsigned char*>(pointer);
   const Block& b = layer.block;
-  bool inRange = b.buffer != 0 && p >= layer.rangeStart &&
-                 p < layer.rangeStart + layer.rangeLength && p >= b.memory && p < b.memory + b.size;
+  bool inRange = b.buffer != 0 && Within(p, layer.rangeStart, layer.rangeLength) && Within(p, b.memory, b.size) &&
+                 (!b.split || Within(p, layer.writeOnceStart, layer.writeOnceLength));
   if (!inRange) {
     BindArrayBuffer(0);
     return pointer;
@@ -186,9 +195,8 @@ void* NvAllocateMemory(GLsizei size, GLfloat readFrequency, GLfloat writeFrequen
 {
   if (!layer.bound || size <= 0 || layer.block.memory != nullptr) return nullptr;
   void* memory = nullptr;
-  bool wantBuffer = layer.memoryKind == NV_MEMORY_BUFFER ||
-                    (layer.memoryKind == NV_MEMORY_AUTOMATIC && !layer.driver.software);
-  if (layer.hasBuffers && wantBuffer) memory = AllocateBuffer(size);
+  if (layer.hasBuffers && layer.memoryKind != NV_MEMORY_PLAIN) memory = AllocateBuffer(size);
+  layer.block.split = memory != nullptr && layer.memoryKind == NV_MEMORY_AUTOMATIC && layer.driver.software;
   if (memory == nullptr) memory = AllocatePlain(size);
   if (memory == nullptr) return nullptr;
   layer.block.memory = static_cast<unsigned char*>(memory);
@@ -212,6 +220,8 @@ void NvFreeMemory(void* pointer)
     layer.rangeStart = nullptr;
     layer.rangeLength = 0;
   }
+  layer.writeOnceStart = nullptr;
+  layer.writeOnceLength = 0;
   b = Block();
 }
 
@@ -222,6 +232,12 @@ void NvVertexArrayRange(GLsizei length, const void* pointer)
 }
 
 void NvFlushVertexArrayRange() {}
+
+void NvLayerSetWriteOnceRange(const void* pointer, GLsizei length)
+{
+  layer.writeOnceStart = static_cast<const unsigned char*>(pointer);
+  layer.writeOnceLength = length > 0 ? length : 0;
+}
 
 void NvGenFences(GLsizei n, GLuint* fences)
 {
@@ -256,7 +272,7 @@ void NvSetFence(GLuint fence, GLenum condition)
   Fence* f = FindFence(fence);
   if (f == nullptr || condition != GL_ALL_COMPLETED_NV) return;
   DropSync(*f);
-  if (layer.hasSync && layer.block.buffer != 0) f->sync = layer.sync.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (layer.hasSync && layer.block.buffer != 0 && !layer.block.split) f->sync = layer.sync.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   f->set = true;
 }
 

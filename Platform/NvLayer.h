@@ -2,14 +2,15 @@
 
 // Our own GL_NV_vertex_array_range and GL_NV_fence for drivers that lack them, served over
 // what the driver has. The vertex memory is one block: a persistently mapped buffer object
-// where GL_ARB_buffer_storage and GL_ARB_sync exist and the driver draws in hardware, else
-// plain memory used as client arrays (a software driver reads client arrays as fast, while
-// each synchronised flush of a mapped buffer costs it a full pipeline flush).
+// where GL_ARB_buffer_storage and GL_ARB_sync exist, else plain memory used as client arrays.
 // Array pointers into the declared range of a buffer-backed block become offsets into that
-// buffer. (The range's client-state enable never reaches the driver: the renderer's GL layer
-// filters it.) Fences guard a buffer-backed block over GL_ARB_sync. Plain client memory needs
-// no fence: OpenGL reads client arrays before the draw call returns, so such a fence is
-// complete at once. Without GL_ARB_sync, waiting for a fence is glFinish.
+// buffer. On a software driver only the range's write-once part is read from the buffer and
+// the rest as client arrays: there each synchronised flush costs a full pipeline flush, while
+// memory that is only appended to, and rewritten only after a finish, needs no fence at all.
+// (The range's client-state enable never reaches the driver: the renderer's GL layer filters
+// it.) Fences guard a buffer-backed block over GL_ARB_sync. Client memory needs no fence:
+// OpenGL reads client arrays before the draw call returns, so such a fence (a plain or split
+// block's) is complete at once. Without GL_ARB_sync, waiting for a fence is glFinish.
 // Main thread only, with the driver's context current.
 
 #include <GL/gl.h>
@@ -31,7 +32,7 @@ struct NvDriverFunctions {
 
 // Which memory the vertex block is taken from.
 enum NvMemoryKind {
-  NV_MEMORY_AUTOMATIC,  // a mapped buffer where the driver gives one and draws in hardware
+  NV_MEMORY_AUTOMATIC,  // a mapped buffer where the driver gives one, split on a software driver
   NV_MEMORY_PLAIN,      // always plain client memory
   NV_MEMORY_BUFFER,     // a mapped buffer wherever the driver gives one
 };
@@ -45,6 +46,9 @@ bool NvLayerIsBound();
 void NvLayerUseMemory(NvMemoryKind kind);
 // True while the block allocated last is a mapped buffer object.
 bool NvLayerBlockIsBuffer();
+// The stretch of the declared range that is only appended to, where no draw reads, and rewritten
+// only after a finish; nothing until set.
+void NvLayerSetWriteOnceRange(const void* pointer, GLsizei length);
 // True when the fences run over the driver's sync objects.
 bool NvLayerHasSync();
 

@@ -48,7 +48,10 @@ Lumora::Lumora()
       keepEmpty(0),
       skip(1),
       vman(),
-      stats() {}
+      stats(),
+      frameIndexes(0),
+      lastFrameIndexes(0),
+      handedOver(0) {}
 
 int Lumora::GetVersion() {
   return 3;
@@ -119,6 +122,9 @@ void Lumora::BeginFrame() {
   numBatchIndexes = 0;
   vman.ResetStaging();
   stats = RenderStats();
+  lastFrameIndexes = frameIndexes;
+  frameIndexes = 0;
+  handedOver = 0;
 }
 
 RenderStats* Lumora::EndFrame() {

@@ -39,6 +39,8 @@ class Lumora final : public TesIRender {
 
   // Draws the queued batch once per layer of the current shader.
   void Flush();
+  // Hands the driver what it has been given at each quarter of a large frame's drawing.
+  void HandOverEarly();
   // The OpenGL state Init sets, with the caches to match.
   void SetDefaultState();
   // The 3-D camera: projection from the camera's field of view, model-view its view matrix.
@@ -63,6 +65,14 @@ class Lumora final : public TesIRender {
   int32_t curAlphaFunc;
   int32_t curTexEnv;
   int32_t boundTexture[2];
+  // The colour array's enable, the current colour while it is known (white alpha, as
+  // glColor3f leaves it), the polygon offset (-1 unknown) and whether the second unit is left
+  // textured by the last merged draw, so that only changes reach the driver.
+  int32_t colorArrayOn;
+  int32_t colorKnown;
+  float curColor[3];
+  float curPolygonOffset;
+  int32_t secondUnitOn;
   int32_t lightmapTexture;
   int32_t skip;
   int32_t stage;
@@ -70,6 +80,9 @@ class Lumora final : public TesIRender {
   int32_t texGenOn;
   VertexMan vman;
   RenderStats stats;
+  int32_t frameIndexes;      // indices drawn in this frame, each pass counted
+  int32_t lastFrameIndexes;  // and in the frame before
+  int32_t handedOver;        // frameIndexes when the driver was last flushed
 };
 
 // The library's exports.

@@ -52,3 +52,8 @@ void BindNvLayer()
   tesGL.glColorPointer = &NvColorPointer;
   tesGL.glNormalPointer = &NvNormalPointer;
 }
+
+void DeclareWriteOnceRange(const void* pointer, int length)
+{
+  if (tesGLExt.wglAllocateMemoryNV == &NvAllocateMemory) NvLayerSetWriteOnceRange(pointer, length);
+}

@@ -10,3 +10,7 @@ void RegisterNvLayer();
 // and routes the table's array-pointer entries through it. Run with the context current,
 // before the vertex memory is allocated; a second run on the same table changes nothing.
 void BindNvLayer();
+
+// Tells the layer, when it serves the NV entry points, which part of the vertex range is
+// written only where no draw reads it.
+void DeclareWriteOnceRange(const void* pointer, int length);

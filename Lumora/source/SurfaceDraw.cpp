@@ -70,6 +70,7 @@ class StageDrawer {
       Color(layer);
       ReportGLErrors();
       if (r.driver->hasMultitexture && r.stage + 1 < count && Merge(count)) continue;
+      if (r.secondUnitOn) LeaveSecondUnit();
       BindTexture(layer, 0);
       Blend(layer);
       Alpha(layer);
@@ -147,35 +148,63 @@ class StageDrawer {
   {
     switch (layer->rgbGen.kind) {
       case RGBGEN_IDENTITYLIGHTING: {
-        glDisableClientState(GL_COLOR_ARRAY);
         TesIVarSystem* vars = renderImport.vars;
         float v = vars->GetFloat("v_hardwareGamma") != 0.0f && vars->GetFloat("r_overBrightBits") == 1.0f ? 0.5f : 1.0f;
-        glColor3f(v, v, v);
+        SetColor(v);
         break;
       }
       case RGBGEN_IDENTITY:
-        glDisableClientState(GL_COLOR_ARRAY);
-        glColor3f(1.0f, 1.0f, 1.0f);
+        SetColor(1.0f);
         break;
       case RGBGEN_WAVE: {
-        glDisableClientState(GL_COLOR_ARRAY);
         float v = EvaluateWave(&layer->rgbGen.wave, time);
         v = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
-        glColor3f(v, v, v);
+        SetColor(v);
         break;
       }
       case RGBGEN_VERTEX:
-        glEnableClientState(GL_COLOR_ARRAY);
-        r.vman.ColorPointer(r.staticSurface);
+        if (!r.colorArrayOn) glEnableClientState(GL_COLOR_ARRAY);
+        r.colorArrayOn = 1;
+        ColorArray();
         break;
       default:
         // The colour state stays; an enabled colour array must read this batch's colours, and
         // a batch without colours leaves it off (after the default state it points nowhere).
-        if (VertexMan::HasColor(r.vman.ArrayFormat(r.staticSurface)))
-          r.vman.ColorPointer(r.staticSurface);
-        else
-          glDisableClientState(GL_COLOR_ARRAY);
+        if (VertexMan::HasColor(r.vman.ArrayFormat(r.staticSurface))) {
+          if (r.colorArrayOn) ColorArray();
+        } else {
+          ColorArrayOff();
+        }
         break;
+    }
+  }
+
+  // A constant colour: the array off, the colour set when it differs.
+  void SetColor(float v)
+  {
+    ColorArrayOff();
+    if (r.colorKnown && r.curColor[0] == v && r.curColor[1] == v && r.curColor[2] == v) return;
+    glColor3f(v, v, v);
+    r.curColor[0] = r.curColor[1] = r.curColor[2] = v;
+    r.colorKnown = 1;
+  }
+
+  void ColorArrayOff()
+  {
+    if (r.colorArrayOn) glDisableClientState(GL_COLOR_ARRAY);
+    r.colorArrayOn = 0;
+  }
+
+  // The enabled colour array pointed at this batch's colours; a batch without colours turns it
+  // off and draws white instead.
+  void ColorArray()
+  {
+    int format = r.vman.ArrayFormat(r.staticSurface);
+    r.vman.ColorPointer(r.staticSurface);
+    if (!VertexMan::HasColor(format) && format <= VERTEX_FORMAT_COLOR_ST_LIGHTMAP) {
+      r.colorArrayOn = 0;
+      r.curColor[0] = r.curColor[1] = r.curColor[2] = 1.0f;
+      r.colorKnown = 1;
     }
   }
 
@@ -193,8 +222,11 @@ class StageDrawer {
     r.stage += 1;
     glActiveTextureARB(GL_TEXTURE1_ARB);
     glClientActiveTextureARB(GL_TEXTURE1_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (!r.secondUnitOn) {
+      glEnable(GL_TEXTURE_2D);
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    r.secondUnitOn = 1;
     TexCoords(b, 1);
     ReportGLErrors();
     if (static_cast<int32_t>(mode) != r.curTexEnv) {
@@ -203,17 +235,18 @@ class StageDrawer {
     }
     BindTexture(b, 1);
     DrawBatch();
-    LeaveSecondUnit();
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
     ReportGLErrors();
     return true;
   }
 
-  // The second unit is left without texture, coordinate array or generation, so no later
-  // draw reads its arrays.
+  // Before a draw of one unit the second is left without texture, coordinate array or
+  // generation, so that draw reads none of its arrays; merged draws in a row keep it on.
   void LeaveSecondUnit()
   {
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_2D);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (r.texGenOn & 2) {
@@ -221,6 +254,9 @@ class StageDrawer {
       glDisable(GL_TEXTURE_GEN_T);
       r.texGenOn &= ~2;
     }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    r.secondUnitOn = 0;
   }
 
   void BindTexture(const Layer* layer, int unit)
@@ -271,7 +307,10 @@ class StageDrawer {
   void Depth(const Layer* layer)
   {
     float offset = (r.shader->surfaceFlags & SURFFLAG_POLYOFFSET) ? 1.0f : 0.0f;
-    glPolygonOffset(offset, offset);
+    if (offset != r.curPolygonOffset) {
+      glPolygonOffset(offset, offset);
+      r.curPolygonOffset = offset;
+    }
     if (layer->depthFunc != r.curDepthFunc) {
       glDepthFunc(layer->depthFunc);
       r.curDepthFunc = layer->depthFunc;
@@ -286,6 +325,9 @@ class StageDrawer {
   void DrawBatch()
   {
     glDrawElements(GL_TRIANGLES, r.numBatchIndexes, GL_UNSIGNED_INT, r.batchIndexes);
+    r.frameIndexes += r.numBatchIndexes;
+    // A draw that reads the colour array leaves the current colour undefined.
+    if (r.colorArrayOn) r.colorKnown = 0;
     ReportGLErrors();
   }
 
@@ -366,6 +408,10 @@ void Lumora::SetDefaultState()
   curCull = -1;
   glShadeModel(GL_SMOOTH);
   glEnableClientState(GL_COLOR_ARRAY);
+  colorArrayOn = 1;
+  colorKnown = 0;
+  curPolygonOffset = -1.0f;
+  secondUnitOn = 0;
   if (rvar::gl_dither.intValue != 0)
     glEnable(GL_DITHER);
   else
@@ -467,6 +513,20 @@ void Lumora::ClearStaticSurfaces()
   vman.ClearStatic();
 }
 
+// A driver that draws in software starts on what it has been given only when it is flushed,
+// and at the swap the whole frame is still to draw. Flushed after each quarter of the indices
+// the frame before drew, it draws the first ones while the rest are handed over. A flush has a
+// cost of its own, so a frame of little drawing (a quarter under 8,192 indices) is not split.
+void Lumora::HandOverEarly()
+{
+  constexpr int kParts = 4;
+  constexpr int kSmallestPart = 8192;
+  const int part = lastFrameIndexes / kParts;
+  if (part < kSmallestPart || frameIndexes - handedOver < part || frameIndexes >= lastFrameIndexes) return;
+  glFlush();
+  handedOver = frameIndexes;
+}
+
 void Lumora::Flush()
 {
   if (numBatchIndexes == 0 || skip || shader == nullptr) {
@@ -490,6 +550,7 @@ void Lumora::Flush()
   }
   StageDrawer(*this).DrawStages();
   ReportGLErrors();
+  HandOverEarly();
   vman.Fence();
   pending = 0;
   numBatchIndexes = 0;

@@ -158,6 +158,8 @@ bool VertexMan::Init(int staticSize, int wanted)
 
   dynamicBase = memory;
   staticBase = memory + dynamicSize;
+  // Static vertices are appended, and written over only after ClearStatic's finish.
+  DeclareWriteOnceRange(staticBase, staticMax);
   staticWrite = staticBase;
   staticUsed = numStatic = numBatches = 0;
   currentBatch = pendingStatic = -1;
@@ -276,8 +278,10 @@ void VertexMan::AddStaticSurface(Surface* surface, int format)
   statics[surface->staticId].batch = currentBatch;
 }
 
+// Draws already handed to the driver may still read the static vertices about to be written over.
 void VertexMan::ClearStatic()
 {
+  if (staticUsed > 0) glFinish();
   ResetStaging();
   for (int i = 0; i < numStatic; ++i) {
     if (statics[i].surface != nullptr) statics[i].surface->staticId = -1;

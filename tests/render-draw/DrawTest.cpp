@@ -212,13 +212,65 @@ TEST_F(DrawTest, UnchangedStateReachesOpenGLOnce)
   Quad quad;
   DrawWith(&first.shader, {&quad.surface});
   const std::set<std::string> cached = {"glEnable", "glDisable", "glBlendFunc", "glAlphaFunc", "glDepthFunc",
-                                        "glDepthMask", "glBindTexture", "glTexEnvi", "glCullFace"};
+                                        "glDepthMask", "glBindTexture", "glTexEnvi", "glCullFace",
+                                        "glPolygonOffset", "glColor3f", "glEnableClientState",
+                                        "glDisableClientState"};
   EXPECT_EQ(2, gl.Count("glBindTexture"));
   EXPECT_EQ(1, gl.Count("glBlendFunc"));
   gl.ClearCalls();
   for (int i = 0; i < 3; ++i) DrawWith(&again.shader, {&quad.surface});
   EXPECT_EQ(std::vector<std::string>(), gl.Stream(cached)) << "the same state again makes no call";
   EXPECT_EQ(3, gl.Count("glDrawElements"));
+}
+
+// The constant colour is set only when it changes, and again after a draw that read the colour
+// array, which leaves the current colour undefined.
+TEST_F(DrawTest, ConstantColourIsSetAgainAfterAColourArrayDraw)
+{
+  Material white(1), again(1), half(1), vertexColour(1, 0, SHADER_VERTEXCOLOR);
+  white[0].rgbGen.kind = RGBGEN_IDENTITY;
+  again[0].rgbGen.kind = RGBGEN_IDENTITY;
+  half[0].rgbGen.kind = RGBGEN_WAVE;
+  half[0].rgbGen.wave.base = 0.5f;
+  vertexColour[0].rgbGen.kind = RGBGEN_VERTEX;
+  Quad quad;
+  gl.ClearCalls();
+  for (Material* m : {&white, &again, &half, &vertexColour, &white})
+    DrawWith(&m->shader, {&quad.surface});
+  EXPECT_EQ((std::vector<std::string>{"glColor3f(1,1,1)", "glColor3f(0.5,0.5,0.5)", "glColor3f(1,1,1)"}),
+            gl.Stream({"glColor3f"}));
+  EXPECT_EQ((std::vector<std::string>{"glDisableClientState(32886)", "glEnableClientState(32886)",
+                                      "glDisableClientState(32886)"}),
+            gl.Stream({"glEnableClientState", "glDisableClientState"}));
+  EXPECT_TRUE(gl.draws[3].colorArray);
+  EXPECT_FALSE(gl.draws[4].colorArray);
+}
+
+// The driver is handed what it has after each quarter of the indices the frame before drew,
+// never at the end of the frame, and not at all when a quarter is under 8,192 indices.
+TEST_F(DrawTest, EachQuarterOfALargeFramesDrawingIsHandedOverEarly)
+{
+  Material m(1);
+  struct Row {
+    int indexes;  // a batch's
+    int batches;
+    std::vector<int> flushedAfter;
+  };
+  const Row rows[] = {
+      {4096, 8, {}},  {4096, 8, {2, 4, 6}}, {1024, 8, {8}}, {1024, 8, {}},
+      {8192, 4, {}},  {8192, 5, {1, 2, 3}}, {16000, 2, {1, 2}},
+  };
+  for (const Row& row : rows) {
+    Quad quad(row.indexes);
+    r->BeginFrame();
+    std::vector<int> flushedAfter;
+    for (int i = 1; i <= row.batches; ++i) {
+      gl.ClearCalls();
+      DrawWith(&m.shader, {&quad.surface});
+      if (gl.Count("glFlush") != 0) flushedAfter.push_back(i);
+    }
+    EXPECT_EQ(row.flushedAfter, flushedAfter) << row.batches << " batches of " << row.indexes;
+  }
 }
 
 TEST(MergeModeTest, PairsThatShareOnePass)
@@ -278,8 +330,17 @@ TEST_F(DrawTest, LightmapAndTextureDrawInOnePassOnTwoUnits)
   EXPECT_EQ(0, gl.Count("glTexEnvi")) << "the modulate mode is already set";
   EXPECT_EQ(0, gl.activeUnit);
   EXPECT_EQ(0, gl.clientUnit);
-  EXPECT_FALSE(gl.Enabled(GL_TEXTURE_2D, 1)) << "unit 1 is left off";
-  EXPECT_FALSE(gl.ClientEnabled(GL_TEXTURE_COORD_ARRAY, 1));
+  gl.ClearCalls();
+  DrawWith(&m.shader, {&quad.surface}, 3);
+  EXPECT_EQ(0, gl.Count("glEnable") + gl.Count("glDisable") + gl.Count("glEnableClientState") +
+                   gl.Count("glDisableClientState"))
+      << "merged draws in a row keep unit 1 on";
+  Material single(1);
+  DrawWith(&single.shader, {&quad.surface});
+  EXPECT_FALSE(gl.draws.back().texture2D[1]) << "a draw of one unit finds unit 1 off";
+  EXPECT_FALSE(gl.draws.back().texCoordArray[1]);
+  EXPECT_EQ(0, gl.activeUnit);
+  EXPECT_EQ(0, gl.clientUnit);
 
   driver.hasMultitexture = 0;
   gl.draws.clear();

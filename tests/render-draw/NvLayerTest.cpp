@@ -198,7 +198,7 @@ TEST_F(NvLayerTest, MemoryKindDecidesTheBlock)
     bool buffer;
   };
   const Case cases[] = {
-      {NV_MEMORY_AUTOMATIC, false, true}, {NV_MEMORY_AUTOMATIC, true, false},
+      {NV_MEMORY_AUTOMATIC, false, true}, {NV_MEMORY_AUTOMATIC, true, true},
       {NV_MEMORY_PLAIN, false, false},    {NV_MEMORY_PLAIN, true, false},
       {NV_MEMORY_BUFFER, false, true},    {NV_MEMORY_BUFFER, true, true},
   };
@@ -233,6 +233,39 @@ TEST_F(NvLayerTest, BufferBlockTurnsPointersInTheRangeIntoOffsets)
   EXPECT_FALSE(NvLayerBlockIsBuffer());
   EXPECT_NE(std::find(driver.calls.begin(), driver.calls.end(), "unmap"), driver.calls.end());
   EXPECT_NE(std::find(driver.calls.begin(), driver.calls.end(), "deleteBuffers"), driver.calls.end());
+}
+
+// On a software driver only the write-once part of the range is read from the buffer: the
+// rest is client memory, so its fences wait for nothing and make no sync object.
+TEST_F(NvLayerTest, SoftwareDriverReadsOnlyTheWriteOncePartFromTheBuffer)
+{
+  Bind(driver.extensions, true);
+  unsigned char* block = static_cast<unsigned char*>(NvAllocateMemory(4096, 0, 0, 0.5f));
+  ASSERT_NE(nullptr, block);
+  NvVertexArrayRange(4096, block);
+  NvVertexPointer(3, GL_FLOAT, 20, block + 2048);
+  EXPECT_EQ(block + 2048, driver.lastPointer) << "no write-once part declared yet";
+  EXPECT_EQ(0u, driver.lastPointerBuffer);
+  NvLayerSetWriteOnceRange(block + 1024, 3072);
+  struct Row {
+    int at;
+    bool offset;
+  };
+  for (const Row& row : {Row{0, false}, Row{1023, false}, Row{1024, true}, Row{4095, true}}) {
+    NvTexCoordPointer(2, GL_FLOAT, 20, block + row.at);
+    const void* expected = row.offset ? reinterpret_cast<const void*>(static_cast<uintptr_t>(row.at)) : block + row.at;
+    EXPECT_EQ(expected, driver.lastPointer) << "byte " << row.at;
+    EXPECT_EQ(row.offset ? 7u : 0u, driver.lastPointerBuffer) << "byte " << row.at;
+  }
+  GLuint fence;
+  NvGenFences(1, &fence);
+  driver.calls.clear();
+  NvSetFence(fence, GL_ALL_COMPLETED_NV);
+  EXPECT_TRUE(NvTestFence(fence));
+  NvFinishFence(fence);
+  EXPECT_TRUE(driver.calls.empty()) << "no sync object is made or waited for";
+  NvDeleteFences(1, &fence);
+  NvFreeMemory(block);
 }
 
 TEST_F(NvLayerTest, WithoutBufferStorageTheBlockIsPlainMemory)

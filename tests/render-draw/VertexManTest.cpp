@@ -270,7 +270,9 @@ TEST_F(VertexManTest, ClearStaticForgetsEverySurface)
   vman->AddSurface(&b.surface, VERTEX_FORMAT_ST);
   vman->Fence();
   EXPECT_EQ(1, b.surface.staticId);
+  gl.ClearCalls();
   vman->ClearStatic();
+  EXPECT_EQ(1, gl.Count("glFinish")) << "draws handed over may still read the vertices written over next";
   EXPECT_EQ(-1, a.surface.staticId);
   EXPECT_EQ(-1, b.surface.staticId);
   EXPECT_EQ(0, vman->NumStatic());
@@ -279,6 +281,9 @@ TEST_F(VertexManTest, ClearStaticForgetsEverySurface)
   EXPECT_EQ(0, b.surface.staticId);
   EXPECT_EQ(vman->Memory() + TES_VMAN_DYNAMICSIZE, vman->StaticAt(0).address) << "stored again from the start";
   vman->ClearStatic();
+  gl.ClearCalls();
+  vman->ClearStatic();
+  EXPECT_EQ(0, gl.Count("glFinish")) << "an empty static area waits for nothing";
 }
 
 TEST(VertexManCapacityTest, FullStaticAreaDrawsThroughTheStagingBuffer)
