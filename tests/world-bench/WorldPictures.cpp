@@ -51,19 +51,10 @@ bool DrawStill(EngineOnWindow& window, const ViewSetup& view, const fs::path& fi
 }
 
 ViewSetup WalkView(const PackedPlayerState& state) {
-  ViewSetup view;
-  view.x = 0.0f;
-  view.y = 0.0f;
-  view.width = 640.0f;
-  view.height = 480.0f;
-  view.fov = 90.0f;
-  view.aspect = 640.0f / 480.0f;
-  view.origin = {PackedPlayerState::FromFixed(state.origin[0]), PackedPlayerState::FromFixed(state.origin[1]),
-                 PackedPlayerState::FromFixed(state.origin[2]) + static_cast<float>(state.viewHeight)};
-  view.angles = {PackedPlayerState::FromFixed(state.viewAngles[0]), PackedPlayerState::FromFixed(state.viewAngles[1]),
-                 PackedPlayerState::FromFixed(state.viewAngles[2])};
-  view.ComputeMatrix();
-  return view;
+  return ScreenView({PackedPlayerState::FromFixed(state.origin[0]), PackedPlayerState::FromFixed(state.origin[1]),
+                     PackedPlayerState::FromFixed(state.origin[2]) + static_cast<float>(state.viewHeight)},
+                    {PackedPlayerState::FromFixed(state.viewAngles[0]), PackedPlayerState::FromFixed(state.viewAngles[1]),
+                     PackedPlayerState::FromFixed(state.viewAngles[2])});
 }
 
 // The walk's views without the bob of the player's steps, every frame drawn as playback would.

@@ -18,8 +18,7 @@ bool FirstPlayerStart(Entities* entities, PlayerStart* start) {
   return true;
 }
 
-// The view's yaw 0 looks along the map's angle 90.
-ViewSetup StartView(const PlayerStart& start) {
+ViewSetup ScreenView(const Vec3& eye, const Vec3& angles) {
   ViewSetup view;
   view.x = 0.0f;
   view.y = 0.0f;
@@ -27,8 +26,13 @@ ViewSetup StartView(const PlayerStart& start) {
   view.height = 480.0f;
   view.fov = 90.0f;
   view.aspect = 640.0f / 480.0f;
-  view.origin = {start.origin.x, start.origin.y, start.origin.z + 40.0f};
-  view.angles = {0.0f, start.angle - 90.0f, 0.0f};
+  view.origin = eye;
+  view.angles = angles;
   view.ComputeMatrix();
   return view;
+}
+
+// The view's yaw 0 looks along the map's angle 90.
+ViewSetup StartView(const PlayerStart& start) {
+  return ScreenView({start.origin.x, start.origin.y, start.origin.z + 40.0f}, {0.0f, start.angle - 90.0f, 0.0f});
 }

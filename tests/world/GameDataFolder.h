@@ -21,6 +21,9 @@ struct PlayerStart {
 std::vector<PlayerStart> PlayerStarts(Entities* entities);
 bool FirstPlayerStart(Entities* entities, PlayerStart* start);
 
+// A 640 x 480 view from the eye with a field of view of 90 degrees.
+ViewSetup ScreenView(const Vec3& eye, const Vec3& angles);
+
 // The view of a player standing on the start: the eye 40 units above its origin, looking
 // along its angle, 640 x 480 with a field of view of 90 degrees.
 ViewSetup StartView(const PlayerStart& start);
