@@ -453,13 +453,11 @@ void BSP::FindSky() {
     if (ref.shader == nullptr || ref.surface == nullptr || (ref.shader->surfaceFlags & SURFFLAG_SKY) == 0) continue;
     int32_t& sky = skyOfRef[static_cast<size_t>(ref.surface->shaderNum)];
     if (sky != -1) continue;
+    if (skies.empty()) skyShaderRef = ref.surface->shaderNum;
     sky = static_cast<int32_t>(skies.size());
     skies.push_back(ref.shader);
   }
-  if (skies.empty()) return;
-  for (size_t i = 0; i < skyOfRef.size(); ++i)
-    if (skyOfRef[i] == 0) skyShaderRef = static_cast<int32_t>(i);
-  skyBox.SetShader(skies.front());
+  if (!skies.empty()) skyBox.SetShader(skies.front());
 }
 
 void BSP::ScaleVertexColors(int mode) {
