@@ -250,7 +250,7 @@ Surface* BSP::BuildFace(const BspFace& face) {
   ShaderRef& ref = shaderRefs[static_cast<size_t>(face.shaderNum)];
   ref.type = face.type;
   ++ref.useCount;
-  if (surface->type == SURF_MESH) {
+  if (surface->type == SURF_MESH || surface->type == SURF_PLANAR) {
     surface->bounds.Clear();
     for (int32_t i = 0; i < surface->numVerts; ++i) surface->bounds.AddPoint(MakeVec3(surface->verts[i].xyz));
   } else if (surface->type == SURF_PATCH) {

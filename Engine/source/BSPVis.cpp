@@ -124,6 +124,8 @@ void BSP::MarkLeafFaces(const Leaf& leaf, int planeMask) {
       case SURF_PLANAR:
         // Sky faces go to the sky box instead of being drawn, once for each leaf that lists them.
         if (drawSky && AddSkyFace(face)) continue;
+        // A leaf in view can list faces that reach out of it and out of the view.
+        if (!frustum.CullBoxFlags(&face->bounds, planeMask)) break;
         face->visFrame = frameCount;
         break;
       case SURF_PATCH:

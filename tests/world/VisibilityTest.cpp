@@ -16,6 +16,7 @@ using namespace Room;
 
 constexpr float kAlongMinusX = 90.0f;
 constexpr float kAlongPlusX = 270.0f;
+constexpr float kAlongPlusY = 0.0f;
 
 std::vector<int> Sorted(std::vector<int> faces) {
   std::sort(faces.begin(), faces.end());
@@ -38,8 +39,8 @@ class VisibilityTest : public DrawTest {
 };
 
 // Leaves: 0 is x < 0 (cluster 0, sees 0 and 1), 1 is x, y >= 0 (cluster 1, sees all), 2 is
-// x >= 0, y < 0 (cluster 2, sees 1 and 2). The sky face goes to the sky box; planar faces are
-// culled by their leaf only, patches and meshes by their own box too.
+// x >= 0, y < 0 (cluster 2, sees 1 and 2). The sky face goes to the sky box; every other face
+// is culled by its leaf and by its own box.
 TEST_F(VisibilityTest, TheEyesClusterAndTheViewDecideWhatIsDrawnOnce) {
   const struct {
     const char* what;
@@ -47,12 +48,15 @@ TEST_F(VisibilityTest, TheEyesClusterAndTheViewDecideWhatIsDrawnOnce) {
     float yaw;
     std::vector<int> faces;
   } cases[] = {
-      {"from cluster 2 leaf 0 is hidden, though the view looks into it", V(96, -32, 64), kAlongMinusX,
-       {FACE_FLOOR, FACE_EAST_WALL, FACE_CURVE, FACE_FOGGY_WALL}},
-      {"from cluster 1 every leaf is seen", V(112, 32, 64), kAlongMinusX,
-       {FACE_FLOOR, FACE_EAST_WALL, FACE_WEST_WALL, FACE_STATUE, FACE_CURVE, FACE_FOGGY_WALL, FACE_NOHULL_CURVE}},
-      {"from cluster 0 leaf 2 is hidden; the statue behind and the curve aside are outside the view",
+      {"from cluster 2 leaf 0 is hidden, though the view looks into it; the foggy wall is aside", V(96, -32, 64),
+       kAlongMinusX, {FACE_FLOOR, FACE_EAST_WALL, FACE_CURVE}},
+      {"from cluster 1 every leaf is seen; the foggy wall is aside", V(112, 32, 64), kAlongMinusX,
+       {FACE_FLOOR, FACE_EAST_WALL, FACE_WEST_WALL, FACE_STATUE, FACE_CURVE, FACE_NOHULL_CURVE}},
+      {"from cluster 0 leaf 2 is hidden; the statue behind and the curve aside are outside the view; the west "
+       "wall behind reaches past both sides of the view, so its box is not outside either",
        V(-64, 16, 64), kAlongPlusX, {FACE_FLOOR, FACE_EAST_WALL, FACE_WEST_WALL, FACE_FOGGY_WALL}},
+      {"close to the east wall the floor is below the view and the foggy wall aside", V(112, 32, 64), kAlongPlusX,
+       {FACE_EAST_WALL}},
   };
   for (const auto& c : cases) {
     Frame(c.eye, c.yaw);
@@ -155,8 +159,8 @@ TEST_F(VisibilityTest, EverySkyMaterialGoesToTheSkyBoxWhichTakesTheFirstOneSeen)
 // behind it and before the first one that could let it show through, so that the frame is that
 // of the sky drawn first. The room's materials have no stages (they draw nothing) unless a case
 // gives them one; the sky material has a cloud stage, whose selection shows where the sky is drawn.
-// Seen from here the runs are, in sort order: the west wall (no lightmap), the floor, the east
-// wall and the wall in the fog.
+// Seen from here the runs are, in sort order: the west wall (no lightmap), the statue (a material
+// without stages, shown as ?), the floor, the east wall and the wall in the fog.
 TEST_F(DrawTest, TheSkyBoxIsDrawnBeforeTheFirstRunThatCouldShowIt) {
   const int32_t kGlEqual = 0x0202;
   const int32_t kGlGequal = 0x0206;
@@ -181,13 +185,13 @@ TEST_F(DrawTest, TheSkyBoxIsDrawnBeforeTheFirstRunThatCouldShowIt) {
     std::vector<Layer*> floor;
     std::vector<Layer*> wall;
     int wallSort;
-    const char* order;  // the materials selected: f floor, w wall, s sky
+    const char* order;  // the materials selected: f floor, w wall, s sky, ? statue
   } cases[] = {
-      {"everything hides what is behind", {&opaque}, {}, SORT_OPAQUE, "wfwws"},
-      {"the walls blend, after the floor", {&opaque}, {&blended}, SORT_BLEND, "fswww"},
-      {"the walls blend, the west wall first of all", {&opaque}, {&blended}, SORT_OPAQUE, "swfww"},
-      {"holes, later stages only where kept", {&holes, &onKept}, {}, SORT_OPAQUE, "wfwws"},
-      {"holes, a later stage everywhere", {&holes, &onAll}, {}, SORT_OPAQUE, "wsfww"},
+      {"everything hides what is behind", {&opaque}, {}, SORT_OPAQUE, "w?fwws"},
+      {"the walls blend, after the floor", {&opaque}, {&blended}, SORT_BLEND, "?fswww"},
+      {"the walls blend, the west wall first of all", {&opaque}, {&blended}, SORT_OPAQUE, "sw?fww"},
+      {"holes, later stages only where kept", {&holes, &onKept}, {}, SORT_OPAQUE, "w?fwws"},
+      {"holes, a later stage everywhere", {&holes, &onAll}, {}, SORT_OPAQUE, "w?sfww"},
   };
   for (const auto& c : cases) {
     LoadAndInit(Room::Build(), [&] {
@@ -202,7 +206,7 @@ TEST_F(DrawTest, TheSkyBoxIsDrawnBeforeTheFirstRunThatCouldShowIt) {
       give(sky, {&cloud});
       for (int32_t& side : sky->farBox) side = -1;
     });
-    Frame(V(112, 32, 64), kAlongMinusX, 30.0f);
+    Frame(V(-32, -100, 64), kAlongPlusY);
     std::string order;
     for (const DrawingRender::Change& change : drawing.changes) {
       order += change.shader == MaterialOf(SHADER_FLOOR) ? 'f'
@@ -257,7 +261,7 @@ TEST_F(VisibilityTest, AnAreaWithoutAMaterialIsStillAnAreaAndHasNoColour) {
   LoadAndInit(room);
   EXPECT_EQ(-1, bsp.areas[0].shader);
   for (uint8_t c : bsp.areas[0].color) EXPECT_EQ(0, c);
-  Frame(V(112, 32, 64), kAlongMinusX);
+  Frame(V(96, 32, 32), kAlongPlusY);
   int drawn = 0;
   for (const DrawnFace& face : Drawn()) {
     if (face.face != FACE_FOGGY_WALL) continue;
@@ -328,11 +332,11 @@ TEST_F(VisibilityTest, StampsAtTheEndOfTheirRangeStartAgain) {
   Frame(V(96, -32, 64), kAlongMinusX);
   EXPECT_EQ(1, bsp.visCount);
   EXPECT_EQ(1, bsp.frameCount);
-  EXPECT_EQ(Sorted({FACE_FLOOR, FACE_EAST_WALL, FACE_CURVE, FACE_FOGGY_WALL}), Sorted(DrawnFaces()));
+  EXPECT_EQ(Sorted({FACE_FLOOR, FACE_EAST_WALL, FACE_CURVE}), Sorted(DrawnFaces()));
   EXPECT_NE(bsp.visCount, bsp.leafs[0].visFrame);
   Frame(V(96, -32, 64), kAlongMinusX);
   EXPECT_EQ(2, bsp.frameCount);
-  EXPECT_EQ(4u, DrawnFaces().size());
+  EXPECT_EQ(3u, DrawnFaces().size());
 }
 
 // A map of one leaf with many faces of a few materials, seen from above.
@@ -364,6 +368,8 @@ class SortTest : public DrawTest {
   }
 
   void FrameFromAbove() { Frame(V(48, 48, 60), 0.0f, -89.0f); }
+  // High enough to see 60 rows of tiles, which reach far past the leaf.
+  void FrameFromHighAbove() { Frame(V(48, 300, 450), 0.0f, -89.0f); }
 };
 
 TEST_F(SortTest, FacesOfOneMaterialLightmapAndAreaShareOneMaterialChange) {
@@ -413,7 +419,7 @@ TEST_F(SortTest, ARunIsHandedOverInStaticChunksThatFitTheRenderersBatches) {
   MapWriter tiles = Tiles(600, 0);
   for (MapWriter::Face& face : tiles.faces) face.lightmapNum = 0;
   LoadAndInit(tiles);
-  FrameFromAbove();
+  FrameFromHighAbove();
   const std::vector<DrawingRender::Drawn> first = drawing.surfaces;
   EXPECT_EQ(600u, Drawn().size());
   ASSERT_EQ(2u, first.size()) << "2,400 vertices";
@@ -422,7 +428,7 @@ TEST_F(SortTest, ARunIsHandedOverInStaticChunksThatFitTheRenderersBatches) {
     EXPECT_LE(drawn.surface->numVerts, 2040);
     EXPECT_LE(drawn.triangles.size() * 3, 12288u);
   }
-  FrameFromAbove();
+  FrameFromHighAbove();
   EXPECT_EQ(600u, Drawn().size());
   ASSERT_EQ(2u, drawing.surfaces.size());
   for (size_t i = 0; i < 2; ++i) EXPECT_EQ(first[i].surface, drawing.surfaces[i].surface);
