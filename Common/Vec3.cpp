@@ -12,11 +12,6 @@ Vec3* VectorCopy(const Vec3* src, Vec3* dst)
     return dst;
 }
 
-float DotProduct(const Vec3* a, const Vec3* b)
-{
-    return a->x * b->x + a->y * b->y + a->z * b->z;
-}
-
 void CrossProduct(const Vec3* a, const Vec3* b, Vec3* out)
 {
     out->x = a->y * b->z - a->z * b->y;

@@ -19,7 +19,11 @@ static_assert(offsetof(Vec3, y) == 4 && offsetof(Vec3, z) == 8, "Vec3 must be th
 // Copies src to dst and returns dst.
 Vec3* VectorCopy(const Vec3* src, Vec3* dst);
 
-float DotProduct(const Vec3* a, const Vec3* b);
+// Inline: the visibility walk and the collision tests call it for every plane they meet.
+inline float DotProduct(const Vec3* a, const Vec3* b)
+{
+    return a->x * b->x + a->y * b->y + a->z * b->z;
+}
 
 // out = a x b, written component by component: out must be neither a nor b.
 void CrossProduct(const Vec3* a, const Vec3* b, Vec3* out);
