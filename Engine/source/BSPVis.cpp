@@ -47,6 +47,9 @@ bool HidesWhatIsBehind(const Shader* shader) {
   return true;
 }
 
+// Planar faces, patches and meshes; the world's other kinds of face are not drawn.
+bool IsDrawnKind(int32_t type) { return type == SURF_PLANAR || type == SURF_PATCH || type == SURF_MESH; }
+
 }  // namespace
 
 void BSP::NextVisCount() {
@@ -119,26 +122,13 @@ void BSP::MarkLeafFaces(const Leaf& leaf, int planeMask) {
   const bool drawSky = skyShaderRef != -1 && r_showsky.intValue != 0;
   for (int32_t i = 0; i < leaf.numFaces; ++i) {
     Surface* face = leaf.faces[i];
-    if (face == nullptr || face->visFrame == frameCount) continue;
-    switch (face->type) {
-      case SURF_PLANAR:
-        // Sky faces go to the sky box instead of being drawn, once for each leaf that lists them.
-        if (drawSky && AddSkyFace(face)) continue;
-        // A leaf in view can list faces that reach out of it and out of the view.
-        if (!frustum.CullBoxFlags(&face->bounds, planeMask)) break;
-        face->visFrame = frameCount;
-        break;
-      case SURF_PATCH:
-        if (!frustum.CullBoxFlags(&face->bounds, planeMask)) break;
-        static_cast<BezierPatch*>(face)->UpdateForView(&frustum, planeMask);
-        face->visFrame = frameCount;
-        break;
-      case SURF_MESH:
-        if (frustum.CullBoxFlags(&face->bounds, planeMask)) face->visFrame = frameCount;
-        break;
-      default:
-        break;
-    }
+    if (face == nullptr || face->visFrame == frameCount || !IsDrawnKind(face->type)) continue;
+    // Sky faces go to the sky box instead of being drawn, once for each leaf that lists them.
+    if (face->type == SURF_PLANAR && drawSky && AddSkyFace(face)) continue;
+    // A leaf in view can list faces that reach out of it and out of the view.
+    if (!frustum.CullBoxFlags(&face->bounds, planeMask)) continue;
+    if (face->type == SURF_PATCH) static_cast<BezierPatch*>(face)->UpdateForView(&frustum, planeMask);
+    face->visFrame = frameCount;
   }
 }
 
